@@ -2,6 +2,7 @@
 // The skin's pictures, compiled into the program as ":/bitmaps/N.png".
 
 #include <QImage>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 
@@ -13,3 +14,7 @@ QString SkinPath(int number);
 /// at the size they are shown at). A null image when the skin has no such picture. The icon (128)
 /// has an alpha channel; load it through SkinPath() to keep it.
 QImage LoadSkinImage(int number, QSize size = {});
+
+/// The skin's red: the x curve of the G-sensor graph, the error lines of the status pages, and
+/// the event marks.
+inline constexpr QRgb kSkinRed = 0xFFFF0000;
