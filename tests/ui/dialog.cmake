@@ -1,7 +1,4 @@
 # Tests of the player window on a real display: the real media engine and browser.
-if(NOT TARGET vindrel_dialog OR NOT TARGET Qt6::Test)
-  return()
-endif()
 
 add_executable(vindrel_dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/dialog_main.cpp
@@ -10,28 +7,21 @@ add_executable(vindrel_dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/ChromeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenshotTest.cpp
 )
-target_link_libraries(vindrel_dialog_tests PRIVATE vindrel_dialog vindrel_shell Qt6::Test GTest::gtest)
+target_link_libraries(vindrel_dialog_tests PRIVATE vindrel_dialog vindrel_shell vindrel_test_support Qt6::Test GTest::gtest)
 target_compile_definitions(vindrel_dialog_tests PRIVATE
   VINDREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
 gtest_discover_tests(vindrel_dialog_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 
 # The single-instance mark on X servers of the tests' own, and the real program started twice.
-if(TARGET vindrel_shell)
-  get_target_property(shell_definitions vindrel_shell INTERFACE_COMPILE_DEFINITIONS)
-endif()
-if(TARGET vindrel_shell AND "VINDREL_HAVE_XCB=1" IN_LIST shell_definitions)
-  add_executable(vindrel_single_instance_tests
-    ${CMAKE_CURRENT_LIST_DIR}/single_instance_main.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/XvfbServer.h
-    ${CMAKE_CURRENT_LIST_DIR}/SingleInstanceTest.cpp
-  )
-  target_link_libraries(vindrel_single_instance_tests PRIVATE vindrel_shell GTest::gtest)
-  if(TARGET vindrel)
-    target_compile_definitions(vindrel_single_instance_tests PRIVATE VINDREL_BINARY="$<TARGET_FILE:vindrel>")
-    add_dependencies(vindrel_single_instance_tests vindrel)
-  endif()
-  gtest_discover_tests(vindrel_single_instance_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
-endif()
+add_executable(vindrel_single_instance_tests
+  ${CMAKE_CURRENT_LIST_DIR}/single_instance_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XvfbServer.h
+  ${CMAKE_CURRENT_LIST_DIR}/SingleInstanceTest.cpp
+)
+target_link_libraries(vindrel_single_instance_tests PRIVATE vindrel_shell GTest::gtest)
+target_compile_definitions(vindrel_single_instance_tests PRIVATE VINDREL_BINARY="$<TARGET_FILE:vindrel>")
+add_dependencies(vindrel_single_instance_tests vindrel)
+gtest_discover_tests(vindrel_single_instance_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 
 # Playing recordings: the map state, playback control and the periodic update, the list commands
 # and the command line, on the real engine and browser with recordings made for the test, and
@@ -45,7 +35,7 @@ add_executable(vindrel_playing_tests
   ${CMAKE_CURRENT_LIST_DIR}/TripsTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/FakeEngine.cpp
 )
-target_link_libraries(vindrel_playing_tests PRIVATE vindrel_dialog vindrel_shell Qt6::Test GTest::gtest)
+target_link_libraries(vindrel_playing_tests PRIVATE vindrel_dialog vindrel_shell vindrel_test_support Qt6::Test GTest::gtest)
 target_compile_definitions(vindrel_playing_tests PRIVATE
   VINDREL_SAMPLE_TOOL="${PROJECT_SOURCE_DIR}/tools/make-sample-recording")
 
@@ -56,12 +46,10 @@ add_executable(vindrel_screen_tests
   ${CMAKE_CURRENT_LIST_DIR}/DialogHarness.h
   ${CMAKE_CURRENT_LIST_DIR}/VideoOnScreenTest.cpp
 )
-target_link_libraries(vindrel_screen_tests PRIVATE vindrel_dialog vindrel_shell Qt6::Test GTest::gtest)
+target_link_libraries(vindrel_screen_tests PRIVATE vindrel_dialog vindrel_shell vindrel_test_support Qt6::Test GTest::gtest)
 target_compile_definitions(vindrel_screen_tests PRIVATE
   VINDREL_ENGINE_FIXTURES="${PROJECT_BINARY_DIR}/tests/playback/engine/fixtures")
-if(TARGET engine_test_fixtures)
-  add_dependencies(vindrel_screen_tests engine_test_fixtures)
-endif()
+add_dependencies(vindrel_screen_tests engine_test_fixtures)
 gtest_discover_tests(vindrel_screen_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 gtest_discover_tests(vindrel_playing_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 # The same window on the software render path, which a display without X11 windows gets: a
