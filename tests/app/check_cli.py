@@ -341,6 +341,9 @@ def case_families(ctx):
         (["--gps", "nmea"], "nmea-track", False),
         (["--gps", "novatek"], "novatek", False),
         (["--gps", "novatek", "--no-index", "--early-layout"], "novatek", False),
+        # Before its first fix the camera stamps blocks with its own clock; at the switch two
+        # blocks read the same second. Every block keeps its second.
+        (["--gps", "novatek", "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], "novatek", False),
         (["--gps", "blackvue"], "blackvue", True),
         (["--gps", "gpmf"], "gpmf", True),
         (["--gps", "none", "--nmea-log"], "nmea-log", False),
@@ -388,6 +391,34 @@ def case_family_order(ctx):
         result = ctx.run("--dump-track", movie)
         head = result.stdout.decode().splitlines()[0]
         check(result.returncode == 0 and head == want, f"{options}: {head}, want {want}")
+
+
+def case_sidecar_names(ctx):
+    """A file beside the movie carries its GPS when its name is the movie's, or the movie's less a
+    trailing channel letter (one log for the front and rear files of a two-channel camera)."""
+    table = [  # movie, file beside it, the source it gives
+        ("20260718_070333_NF.mp4", "20260718_070333_N.gps", "blackvue"),
+        ("20260718_070333_NR.mp4", "20260718_070333_N.nmea", "nmea-log"),
+        ("2026_0314_083000_0012F.MP4", "2026_0314_083000_0012F.NMEA", "nmea-log"),
+        ("20260718_070333_NF.mp4", "20260718_070333_E.gps", "none"),
+        ("20260718_070333_NF.mp4", "20260718_070333_NR.gps", "none"),
+    ]
+    for i, (name, side, source) in enumerate(table):
+        folder = os.path.join(ctx.work, f"side{i}")
+        os.makedirs(folder)
+        movie = os.path.join(folder, name)
+        subprocess.run([ctx.maker, "movie", movie, "--seconds", "3", "--size", "160x90", "--fps", "5", "--gps", "none",
+                        "--nmea-log"], check=True)
+        log = os.path.splitext(movie)[0] + ".nmea"
+        sentences = open(log).read().split()
+        os.remove(log)
+        with open(os.path.join(folder, side), "w") as f:
+            if side.endswith(".gps"):  # BlackVue's lines: the camera's clock in ms, then the sentence
+                f.write("".join(f"[{(START_EPOCH + k // 2) * 1000}]{s}\n" for k, s in enumerate(sentences)))
+            else:
+                f.write("\r\n".join(sentences) + "\r\n")
+        head = ctx.run("--dump-track", movie).stdout.decode().splitlines()[0]
+        check(head.endswith(f"source={source}"), f"{name} beside {side}: {head}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
