@@ -104,7 +104,11 @@ const char* GpsFamilyName(GpsFamily family)
     return row >= 0 && std::size_t(row) < rows.size() ? rows[std::size_t(row)].name : "none";
 }
 
-GpsTracks ReadOtherGpsSources(const QString& path)
+namespace {
+
+// The families after the native one, in the order of the table, on the file at path and the files
+// beside it: the first that has data, or with every, each that has.
+std::vector<GpsTracks> ReadFamilies(const QString& path, bool every)
 {
     std::shared_ptr<const ByteSource> file;
     OpenFileSource(QFile::encodeName(path).toStdString(), &file);
@@ -118,17 +122,28 @@ GpsTracks ReadOtherGpsSources(const QString& path)
     input.sideFile = [&path](std::string_view extension, std::vector<std::uint8_t>* bytes) {
         return ReadBesideFile(path, extension, bytes);
     };
+    std::vector<GpsTracks> found;
     const auto rows = GpsFamilies();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t row = 0; row < rows.size() && (every || found.empty()); ++row) {
         if (!rows[row].read)
             continue;
         GpsSecondTable table;
         rows[row].read(input, table);
         if (!table.Empty())
-            return Assemble(table, GpsFamily(int(row)));
+            found.push_back(Assemble(table, GpsFamily(int(row))));
     }
-    return GpsTracks{};
+    return found;
 }
+
+}  // namespace
+
+GpsTracks ReadOtherGpsSources(const QString& path)
+{
+    std::vector<GpsTracks> found = ReadFamilies(path, false);
+    return found.empty() ? GpsTracks{} : std::move(found.front());
+}
+
+std::vector<GpsTracks> ReadEveryOtherGpsSource(const QString& path) { return ReadFamilies(path, true); }
 
 bool HasNativeGpsTrack(const QString& path)
 {

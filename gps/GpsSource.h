@@ -41,6 +41,10 @@ struct GpsTracks {
 /// it). The native track is not looked at.
 GpsTracks ReadOtherGpsSources(const QString& path);
 
+/// Every family after the native one that has data at path, in the order of the table, each with
+/// its tracks: what a bug report needs to tell which families a camera writes.
+std::vector<GpsTracks> ReadEveryOtherGpsSource(const QString& path);
+
 /// True when the movie at path has native records: its third track, with its data in the file,
 /// holds a sample whose text begins with 'A' or 'V' behind a matching length.
 bool HasNativeGpsTrack(const QString& path);

@@ -93,7 +93,8 @@ void ForEachLine(std::string_view text, F&& f)
 }
 
 /// size bytes from offset, when they are no more than kMaxTextBytes and can be read.
-inline bool ReadBytes(const ByteSource& source, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>* out)
+inline bool ReadBytes(const ByteSource& source, std::uint64_t offset, std::uint64_t size,
+                      std::vector<std::uint8_t>* out)
 {
     if (size > kMaxTextBytes)
         return false;

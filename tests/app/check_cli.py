@@ -334,6 +334,12 @@ def check_family_dump(got, truth_lines, source, with_g):
         check(all(abs(a - (b if with_g else 0.0)) <= 0.011 for a, b in zip(g, w["g"])), f"{source} g {line} vs {w['g']}")
 
 
+def tool_families(ctx):
+    """(option, source) of every family the sample tool writes into a movie."""
+    out = subprocess.run([ctx.maker, "families"], check=True, capture_output=True, text=True).stdout
+    return [tuple(line.split("\t")) for line in out.splitlines()]
+
+
 def case_families(ctx):
     """Each camera family: a drive with no-fix seconds and one damaged second, written by the
     sample tool from the formats' layouts and read back; its GPX carries the GPS times."""
@@ -348,6 +354,9 @@ def case_families(ctx):
         (["--gps", "gpmf"], "gpmf", True),
         (["--gps", "none", "--nmea-log"], "nmea-log", False),
     ]
+    # The families of tools/samples/ write their truth as the file holds it, g values included.
+    builtin = {"native", "nmea", "novatek", "blackvue", "gpmf"}
+    table += [(["--gps", option], source, True) for option, source in tool_families(ctx) if option not in builtin]
     for i, (options, source, with_g) in enumerate(table):
         movie = os.path.join(ctx.work, f"family{i}", "FILE0001.MOV")
         truth = movie + ".truth"
@@ -366,9 +375,26 @@ def case_families(ctx):
         check(len(points) == len(got) - 1, f"{source}: {len(points)} GPX points")
         fixes = [int(line.split("\t")[0]) for line in truth_lines if line.split("\t")[1] == "A"]
         timed = [p.find("g:time", ns).text for p in points if p.find("g:time", ns) is not None]
+        if source in TIMELESS_FAMILIES:
+            continue
         check(len(timed) == len(fixes), f"{source}: {len(timed)} times for {len(fixes)} fixes")
         first = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(START_EPOCH + fixes[0]))
         check(timed[0] == first, f"{source}: first time {timed[0]}, want {first}")
+
+
+# Families whose data carries no time of day: their GPX points have none.
+TIMELESS_FAMILIES = set()
+
+
+def case_family_claims(ctx):
+    """No family claims another's data: in each family's recording, only that family finds GPS."""
+    for i, (option, source) in enumerate(tool_families(ctx)):
+        movie = os.path.join(ctx.work, f"claims{i}.MP4")
+        subprocess.run([ctx.maker, "movie", movie, "--seconds", "4", "--size", "160x90", "--fps", "5", "--gps", option],
+                       check=True)
+        result = ctx.run("--families", movie)
+        found = [line.split("\t")[0] for line in result.stdout.decode().splitlines()]
+        check(result.returncode == 0 and found == [source], f"--gps {option}: families {found}, want [{source}]")
 
 
 def case_family_order(ctx):

@@ -4,6 +4,7 @@ the player's readers.
 
 A module registers an object with @family("name"); make-sample-recording uses what it has:
 
+  source             the family's name in the player's "source=" (default: the registered name)
   container          what ffmpeg writes: "mov" (default), "mp4" or "mpegts"
   text_track(recs, spoil, kit)
                      the text of a third track, one string a second (ffmpeg's mov_text, tagged 'text')
