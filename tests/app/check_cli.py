@@ -335,7 +335,7 @@ def check_family_dump(got, truth_lines, source, with_g):
 
 
 def tool_families(ctx):
-    """(option, source) of every family the sample tool writes into a movie."""
+    """(option, source, file name ending) of every family the sample tool writes into a movie."""
     out = subprocess.run([ctx.maker, "families"], check=True, capture_output=True, text=True).stdout
     return [tuple(line.split("\t")) for line in out.splitlines()]
 
@@ -343,22 +343,24 @@ def tool_families(ctx):
 def case_families(ctx):
     """Each camera family: a drive with no-fix seconds and one damaged second, written by the
     sample tool from the formats' layouts and read back; its GPX carries the GPS times."""
-    table = [  # tool options, source, with acceleration
-        (["--gps", "nmea"], "nmea-track", False),
-        (["--gps", "novatek"], "novatek", False),
-        (["--gps", "novatek", "--no-index", "--early-layout"], "novatek", False),
+    table = [  # tool options, source, with acceleration, file name ending
+        (["--gps", "nmea"], "nmea-track", False, ".MOV"),
+        (["--gps", "novatek"], "novatek", False, ".MOV"),
+        (["--gps", "novatek", "--no-index", "--early-layout"], "novatek", False, ".MOV"),
         # Before its first fix the camera stamps blocks with its own clock; at the switch two
         # blocks read the same second. Every block keeps its second.
-        (["--gps", "novatek", "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], "novatek", False),
-        (["--gps", "blackvue"], "blackvue", True),
-        (["--gps", "gpmf"], "gpmf", True),
-        (["--gps", "none", "--nmea-log"], "nmea-log", False),
+        (["--gps", "novatek", "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], "novatek", False,
+         ".MOV"),
+        (["--gps", "blackvue"], "blackvue", True, ".MOV"),
+        (["--gps", "gpmf"], "gpmf", True, ".MOV"),
+        (["--gps", "none", "--nmea-log"], "nmea-log", False, ".MOV"),
     ]
     # The families of tools/samples/ write their truth as the file holds it, g values included.
     builtin = {"native", "nmea", "novatek", "blackvue", "gpmf"}
-    table += [(["--gps", option], source, True) for option, source in tool_families(ctx) if option not in builtin]
-    for i, (options, source, with_g) in enumerate(table):
-        movie = os.path.join(ctx.work, f"family{i}", "FILE0001.MOV")
+    table += [(["--gps", option], source, True, suffix) for option, source, suffix in tool_families(ctx)
+              if option not in builtin]
+    for i, (options, source, with_g, suffix) in enumerate(table):
+        movie = os.path.join(ctx.work, f"family{i}", "FILE0001" + suffix)
         truth = movie + ".truth"
         os.makedirs(os.path.dirname(movie))
         subprocess.run([ctx.maker, "movie", movie, "--seconds", "12", "--offset", "108", "--size", "160x90",
@@ -388,8 +390,8 @@ TIMELESS_FAMILIES = set()
 
 def case_family_claims(ctx):
     """No family claims another's data: in each family's recording, only that family finds GPS."""
-    for i, (option, source) in enumerate(tool_families(ctx)):
-        movie = os.path.join(ctx.work, f"claims{i}.MP4")
+    for i, (option, source, suffix) in enumerate(tool_families(ctx)):
+        movie = os.path.join(ctx.work, f"claims{i}" + suffix)
         subprocess.run([ctx.maker, "movie", movie, "--seconds", "4", "--size", "160x90", "--fps", "5", "--gps", option],
                        check=True)
         result = ctx.run("--families", movie)
