@@ -84,5 +84,5 @@ TEST(ChannelSets, AFolderOrAnyFileOfASetBringsTheWholeSet)
     EXPECT_EQ(scan("Normal"), whole + " | F NO20260314-083100-000124F.MP4");
     EXPECT_EQ(scan("Normal/Back"), whole);
     EXPECT_EQ(scan("Event"), "B " + moment + "B.MP4");
-    EXPECT_EQ(Sets(SetsOfFiles({back, front, card.Path("gone.MP4")})), whole + " | F gone.MP4");
+    EXPECT_EQ(Sets(SetsOfFiles({card.Path("Normal/gone.MP4"), back, front})), "F gone.MP4 | " + whole);
 }
