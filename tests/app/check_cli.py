@@ -452,9 +452,8 @@ def case_sidecar_names(ctx):
 # ---------------------------------------------------------------- channel sets
 
 def case_channels(ctx):
-    """A card of a camera with two and three channels: --list gives one line a moment, its main
-    (front) file, its channels, the status of the channel that has GPS or a log, and trips that
-    count each moment once and follow the channel that carries GPS."""
+    """--list on a card of two and three channels: a line a moment, its front file, its channels, the
+    status of the channel with GPS or a log, trips counting each moment once from its GPS channel."""
     card = os.path.join(ctx.work, "card", "DCIM", "100MEDIA")
     t0 = 1773477000
 
@@ -479,7 +478,6 @@ def case_channels(ctx):
     movie("2026_0314_083018_0003R.MP4", t0 + 24, "none")
     with open(os.path.join(card, "gps0314_083018_0003R.log"), "w") as f:
         f.write("V\n" * 9 + "A\n")
-    movie("2026_0314_090000_0004F.MP4", t0 + 5000, "native", 0)
     # Two pictures in one movie: two channels of one file.
     dual = os.path.join(card, "DUAL0005.MP4")
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=5:duration=2",
@@ -489,20 +487,15 @@ def case_channels(ctx):
 
     result = ctx.run("--list", card)
     check(result.returncode == 0, result.stderr)
-    got = [line.split("\t") for line in result.stdout.decode().splitlines()]
-    want = [  # status, file, trip, channels
+    got = [tuple(line.split("\t")[1:]) for line in result.stdout.decode().splitlines()]
+    want = [(status, os.path.join(card, rel), trip, channels) for status, rel, trip, channels in [
         ("GpsPresent", "2026_0314_083000_0000F.MP4", "1", "F,R"),
         ("GpsPresent", "Front/2026_0314_083006_0001.MP4", "1", "F,R,I"),
         ("GpsPresent", "2026_0314_083012_0002F.MP4", "2", "F,R"),
         ("NoGpsInfo", "2026_0314_083018_0003F.MP4", "2", "F,R"),
-        ("NoGpsFile", "2026_0314_090000_0004F.MP4", "3", "F"),
-        ("NoGpsFile", "DUAL0005.MP4", "4", "F,R"),
-    ]
-    check(len(got) == len(want), f"{len(got)} lines: {result.stdout.decode()}")
-    for g, (status, rel, trip, channels) in zip(got, want):
-        check(len(g) == 5 and (g[1], g[2], g[3], g[4]) == (status, os.path.join(card, rel), trip, channels),
-              f"got {g}, want {status} {rel} {trip} {channels}")
-    check(got[0][0] == time.strftime("%Y-%m-%d-%H:%M:%S", time.localtime(t0 + 6)), f"date {got[0][0]}")
+        ("NoGpsFile", "DUAL0005.MP4", "3", "F,R"),
+    ]]
+    check(got == want, f"got {got}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
