@@ -35,7 +35,7 @@ std::vector<RecordingEntry> Entries(const std::vector<QString>& paths)
 {
     std::vector<RecordingEntry> entries;
     for (const QString& p : paths)
-        entries.push_back(RecordingEntry{p, QString(), GpsPresent});
+        entries.push_back(RecordingEntry{p, QString(), GpsPresent, {}});
     return entries;
 }
 
@@ -150,7 +150,7 @@ TEST(SortRecordingsByTime, RandomListsMatchTheLiteralBubbleSort)
             gmtime_r(&s, &tm);
             t.local = LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
             times[path] = t;
-            list.push_back(RecordingEntry{path, i % 3 == 0 ? "old" : "", static_cast<GpsStatus>(i % 3)});
+            list.push_back(RecordingEntry{path, i % 3 == 0 ? "old" : "", static_cast<GpsStatus>(i % 3), {}});
         }
         if (n > 0 && random() % 2 == 0) {
             const QString bad = QString("/card/%1.MOV").arg(random() % n);

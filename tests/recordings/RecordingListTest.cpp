@@ -96,7 +96,7 @@ protected:
         std::vector<RecordingEntry> entries;
         for (int i = 0; i < n; ++i)
             entries.push_back(
-                RecordingEntry{Name(i), QString("2014-05-06-10:00:%1").arg(i, 2, 10, QChar('0')), GpsPresent});
+                RecordingEntry{Name(i), QString("2014-05-06-10:00:%1").arg(i, 2, 10, QChar('0')), GpsPresent, {}});
         list.Replace(std::move(entries));
         list.FillList();
     }
@@ -306,7 +306,7 @@ TEST_F(RecordingListTest, DeleteNeverRemovesTheFile)
 {
     TestFolder folder;
     const QString path = folder.Write("KEEP.MOV", TenOClock);
-    list.Append(RecordingEntry{path, QString(), GpsPresent});
+    list.Append(RecordingEntry{path, QString(), GpsPresent, {}});
     list.OnListClick(ListSide::Left, 0);
     list.DeleteClicked();
     EXPECT_TRUE(list.recordings().empty());
@@ -351,7 +351,7 @@ TEST_F(RecordingListTest, FolderCommandListsTheFoldersRecordingsInTimeOrder)
     TestFolder empty;
     host.folder = empty.dir.path();
     EXPECT_EQ(list.ChooseFolder(), 0);
-    list.Append(RecordingEntry{upper, QString(), GpsPresent});
+    list.Append(RecordingEntry{upper, QString(), GpsPresent, {}});
     list.OnFolderCommand();
     EXPECT_TRUE(list.recordings().empty());
     EXPECT_TRUE(left.rows.empty());
