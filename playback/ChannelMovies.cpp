@@ -56,9 +56,9 @@ void CChannelMovies::Open(Movie main, const EngineRect& mainNaturalBox, const st
         Other other;
         other.letter = source.letter;
         if (const OSErr err = EngineOpenMoviePath(source.narrowPath, &other.movie); err != noErr || !other.movie) {
-            qCWarning(lcEngine).noquote() << "channel" << source.letter << "left out:"
-                                          << QString::fromLocal8Bit(source.narrowPath.c_str()) << "error" << err
-                                          << QString::fromStdString(CurrentEngine().LastErrorText());
+            qCWarning(lcEngine).noquote()
+                << "channel" << source.letter << "left out:" << QString::fromLocal8Bit(source.narrowPath.c_str())
+                << "error" << err << QString::fromStdString(CurrentEngine().LastErrorText());
             continue;
         }
         EngineGetMovieBox(other.movie, &other.naturalBox);
@@ -73,8 +73,8 @@ void CChannelMovies::Open(Movie main, const EngineRect& mainNaturalBox, const st
         }
         other.scale = EngineMovieTimeScale(other.movie);
         other.duration = other.scale > 0 ? double(EngineMovieDuration(other.movie)) / other.scale : 0;
-        qCInfo(lcEngine).noquote() << "channel" << source.letter << "opened:"
-                                   << QString::fromLocal8Bit(source.narrowPath.c_str()) << "video track"
+        qCInfo(lcEngine).noquote() << "channel" << source.letter
+                                   << "opened:" << QString::fromLocal8Bit(source.narrowPath.c_str()) << "video track"
                                    << source.videoTrack + 1 << other.duration << "s";
         others_.push_back(other);
     }

@@ -74,10 +74,10 @@ private:
         Track videoTrack = nullptr;
         EngineRect naturalBox;
         TimeScale scale = 0;
-        double duration = 0;      // seconds
-        Fixed rate = kFixed1;     // the rate it was last given while playing
-        bool waiting = false;     // halted while playing, ahead of the main movie
-        double alignedTo = -1;    // main movie's time it was last put at while halted
+        double duration = 0;    // seconds
+        Fixed rate = kFixed1;   // the rate it was last given while playing
+        bool waiting = false;   // halted while playing, ahead of the main movie
+        double alignedTo = -1;  // main movie's time it was last put at while halted
     };
 
     double MainSeconds() const;

@@ -62,8 +62,8 @@ std::vector<LayoutRect> PlaceChannels(int width, int height, const std::vector<C
             // Column edges from the area's width, so that the columns cover it without a gap.
             const int left = int(static_cast<long long>(width) * column / n);
             const int right = int(static_cast<long long>(width) * (column + 1) / n);
-            places[order[std::size_t(column)]] = FitInto(pictures[order[std::size_t(column)]],
-                                                         LayoutRect{left, 0, right - left, height});
+            places[order[std::size_t(column)]] =
+                FitInto(pictures[order[std::size_t(column)]], LayoutRect{left, 0, right - left, height});
         }
         return places;
     }

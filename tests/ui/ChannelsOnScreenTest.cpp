@@ -7,6 +7,7 @@
 
 #include "playback/RealEngine.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -29,9 +30,9 @@ bool XKey(const char* keys)
 
 bool XClick(const QPoint& global)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                         QString::number(global.y()), QStringLiteral("click"),
-                                                         QStringLiteral("1")}) == 0;
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                              QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
 
 }  // namespace
@@ -135,4 +136,20 @@ TEST(ChannelsOnScreen, BothPicturesWhereTheViewPutsThemCAndAClickChangeItASeekKe
     const int frame = check("after the seek", {{"main picture", whole, 2}, {"inset", inset, 1}});
     EXPECT_GE(frame, 7 * 30);
     EXPECT_LT(frame, 11 * 30);
+
+    // The screenshot: the main channel's picture, and the rear one's named with its letter.
+    dlg.Pause();
+    dlg.OnScreenshot();
+    const QDir shots(h.services.folders.videoShotsFolder);
+    const QStringList files = shots.entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    const int rearIndex = files[0].endsWith(QStringLiteral("-R.bmp")) ? 0 : 1;
+    ASSERT_TRUE(files[rearIndex].endsWith(QStringLiteral("-R.bmp"))) << files.join(u' ').toStdString();
+    EXPECT_EQ(files[1 - rearIndex].left(files[1 - rearIndex].size() - 4) + QStringLiteral("-R.bmp"), files[rearIndex]);
+    const QImage mainShot(shots.filePath(files[1 - rearIndex])), rearShot(shots.filePath(files[rearIndex]));
+    EXPECT_EQ(ReadFrameCounter(mainShot, mainShot.rect()).channel, 1);
+    EXPECT_EQ(ReadFrameCounter(rearShot, rearShot.rect()).channel, 2);
+    EXPECT_LE(
+        std::abs(ReadFrameCounter(mainShot, mainShot.rect()).frame - ReadFrameCounter(rearShot, rearShot.rect()).frame),
+        1);
 }
