@@ -30,6 +30,7 @@ const char* const kUsage =
     "  --dump-track FILE          print the GPS status, the GPS track of FILE and its source\n"
     "  --export-gpx FILE [OUT]    write the GPS track of FILE as GPX 1.1 to OUT or standard output\n"
     "  --list DIR                 list the recordings of DIR in time order, with their trip numbers\n"
+    "                             and channels\n"
     "  --events FILE              print the G-sensor events of FILE: first second, last second, peak\n"
     "  --frame FILE SECONDS OUT   save the frame shown at SECONDS of FILE as a bitmap\n"
     "  --help                     show this text\n"

@@ -30,12 +30,14 @@ std::vector<int> ColumnWidths(int listWidth, const std::vector<std::uint8_t>& pe
     return widths;
 }
 
-QStringList RecordingCells(const QString& filePath, const QString& dateText)
+QStringList RecordingCells(const QString& filePath, const QString& dateText, const QString& channels)
 {
     QString title = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         title.truncate(dot);
+    if (!channels.isEmpty())
+        title += QStringLiteral(" (") + channels + u')';
     return {title, dateText.left(10), dateText.mid(11)};
 }
 

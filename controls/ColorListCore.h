@@ -41,9 +41,10 @@ CreateColumnsResult CheckColumns(const std::optional<QStringList>& titles,
 std::vector<int> ColumnWidths(int listWidth, const std::vector<std::uint8_t>& percentages);
 
 /// The three cells of a recording row: the file title (after the last folder separator, before
-/// the last full stop of that part), the first 10 characters of the date-and-time text, and its
+/// the last full stop of that part) followed, for a set of channels, by their letters in brackets
+/// ("NO20260314-083000-000123F (F,B)"), the first 10 characters of the date-and-time text, and its
 /// text from character 11 on.
-QStringList RecordingCells(const QString& filePath, const QString& dateText);
+QStringList RecordingCells(const QString& filePath, const QString& dateText, const QString& channels = QString());
 
 /// What led to a row being drawn.
 enum class DrawAction { Entire, SelectionChanged, FocusChanged };

@@ -115,9 +115,10 @@ bool CColorListCtrl::rowMarked(int row) const
     return it && markedFiles_.contains(it->data(0, kFilePathRole).toString());
 }
 
-void CColorListCtrl::AddRecordingRow(const QString& filePath, const QString& dateText, bool highlight, int rowIndex)
+void CColorListCtrl::AddRecordingRow(const QString& filePath, const QString& dateText, bool highlight, int rowIndex,
+                                     const QString& channels)
 {
-    if (const int added = AddRow(RecordingCells(filePath, dateText)); added >= 0)
+    if (const int added = AddRow(RecordingCells(filePath, dateText, channels)); added >= 0)
         topLevelItem(added)->setData(0, kFilePathRole, filePath);
     if (!highlight)
         return;

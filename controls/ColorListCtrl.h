@@ -32,9 +32,10 @@ public:
     int CreateColumns();
     /// Appends a row with exactly columnCount texts; its index, or -1.
     int AddRow(const QStringList& texts);
-    /// Appends the row of a recording (file title, date, time); with `highlight` greys the cells
-    /// of row `rowIndex`.
-    void AddRecordingRow(const QString& filePath, const QString& dateText, bool highlight, int rowIndex);
+    /// Appends the row of a recording (file title, the channel letters of a set after it, date,
+    /// time); with `highlight` greys the cells of row `rowIndex`.
+    void AddRecordingRow(const QString& filePath, const QString& dateText, bool highlight, int rowIndex,
+                         const QString& channels = QString());
     /// Sets one cell's background and redraws the row: 1, or 0 when the row has no colours or the
     /// column is not below its cell count.
     int SetCellBackground(int row, const QColor& colour, int column);

@@ -12,7 +12,21 @@ namespace {
 
 constexpr std::uint32_t kAlias = (std::uint32_t('a') << 24) | (std::uint32_t('l') << 16) | (std::uint32_t('i') << 8) |
                                  std::uint32_t('s');
+constexpr std::uint32_t kVideo = (std::uint32_t('v') << 24) | (std::uint32_t('i') << 16) | (std::uint32_t('d') << 8) |
+                                 std::uint32_t('e');
 constexpr std::int64_t kMaxSeconds = 48 * 3600;
+
+// Video tracks that can show a picture: not damaged, and more than one frame (a single frame is
+// a cover picture, not a channel).
+int CountVideoTracks(const BoxReader& movie)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < movie.TrackCount(); ++i) {
+        const BoxTrack& track = movie.TrackAt(i);
+        count += track.HandlerType() == kVideo && track.Damage().empty() && track.SampleCount() > 1 ? 1 : 0;
+    }
+    return count;
+}
 
 // The record texts of the third track, as ReadGpsTextTrack reads them through the engine. False
 // when the movie has no such track.
@@ -56,6 +70,7 @@ RecordingFileTracks ReadRecordingFileTracks(const QString& path)
     if (BoxReader::Open(QFile::encodeName(path).toStdString(), &movie).ok() && movie) {
         out.opened = true;
         out.durationSeconds = std::int64_t(movie->Duration() / movie->TimeScale());
+        out.videoTracks = CountVideoTracks(*movie);
         std::vector<QString> texts;
         if (ReadNativeRecords(*movie, texts)) {
             BuildTracks(true, texts, out.tracks.gpsTrack, out.tracks.gSensorSeries);

@@ -13,6 +13,9 @@ struct RecordingFileTracks {
     bool opened = false;               ///< the file is a movie the box reader could read
     GpsTracks tracks;                  ///< family None and empty when no source had data
     std::int64_t durationSeconds = 0;  ///< movie header's duration in whole seconds
+    /// Undamaged video tracks of more than one frame (a camera may write all its channels into one
+    /// movie).
+    int videoTracks = 0;
 };
 
 RecordingFileTracks ReadRecordingFileTracks(const QString& path);

@@ -2,7 +2,9 @@
 
 #include "gps/GEvents.h"
 #include "gps/GpsRecord.h"
+#include "gps/GpsSource.h"
 #include "gps/RecordingFile.h"
+#include "recordings/ChannelSets.h"
 #include "recordings/RecordingDates.h"
 #include "recordings/RecordingList.h"
 #include "recordings/TripScanner.h"
@@ -23,14 +25,17 @@ int RunListCommand(const QString& dir, QTextStream& out, QTextStream& err)
         return 1;
     }
     SortRecordingsByTime(recordings);
-    std::vector<QString> paths;
-    for (const RecordingEntry& entry : recordings)
-        paths.push_back(entry.filePath);
-    const std::optional<TripScan> scan = ScanTrips(paths, LoadTripSettings());
+    const std::optional<TripScan> scan = ScanTrips(recordings, LoadTripSettings());
     for (std::size_t i = 0; i < recordings.size(); ++i) {
-        const RecordingEntry& entry = recordings[i];
-        out << entry.dateText << '\t' << GpsStatusName(CheckGpsLog(entry.filePath)) << '\t' << entry.filePath << '\t'
-            << scan->trips[i] << '\n';
+        RecordingEntry& entry = recordings[i];
+        const RecordingSummary& summary = *scan->summaries[i];
+        if (entry.channels.empty())
+            entry.channels = ChannelsOfVideoTracks(entry.filePath, summary.videoTracks);
+        // The summary is that of the set's file that carries GPS, so it rates the set.
+        const GpsStatus status =
+            RateGpsSource(ChannelSetLogStatus(entry), summary.family, summary.fixes, summary.positions.size());
+        out << entry.dateText << '\t' << GpsStatusName(status) << '\t' << entry.filePath << '\t' << scan->trips[i]
+            << '\t' << ChannelLetters(entry) << '\n';
     }
     out.flush();
     return 0;

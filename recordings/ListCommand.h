@@ -6,9 +6,12 @@
 #include <QTextStream>
 
 /// Scans dir as the folder command does, orders it by file time and writes one line per
-/// recording: dateText, a tab, the GPS log rating (NoGpsFile, GpsPresent or NoGpsInfo), a tab,
-/// the full path, a tab, the trip number (from 1); UTF-8. A folder that cannot be read: a message
-/// on err and status 1; else 0.
+/// recording (a set of channels is one): dateText, a tab, the GPS status the window gives a
+/// recording named to it (the rating of a GPS log beside any of its files; without one, where
+/// another family than the native records gives the track, the rating of its fixes), a tab, the
+/// main file's full path, a tab, the trip number (from 1), a tab, the channel letters in F, R, B, I
+/// order joined by commas ("F", "F,R"); UTF-8. A folder that cannot be read: a message on err and
+/// status 1; else 0.
 int RunListCommand(const QString& dir, QTextStream& out, QTextStream& err);
 
 /// One line per event of the recording: first second, a tab, last second, a tab, the peak value

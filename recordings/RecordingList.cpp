@@ -1,26 +1,23 @@
 #include "recordings/RecordingList.h"
 
-#include "gps/GpsSource.h"
 #include "gps/RecordingName.h"
+#include "recordings/ChannelSets.h"
 #include "recordings/ListLog.h"
 #include "recordings/RecordingDates.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 bool ScanFolder(const QString& folder, std::vector<RecordingEntry>& recordings)
 {
-    const QFileInfo info(folder);
-    if (folder.isEmpty() || !info.isDir() || !info.isReadable())
+    std::vector<QString> files;
+    if (!ListRecordingFiles(folder, files))
         return false;
-    // Unsorted: the file system's own order. Hidden and system entries count like any other.
-    QDirIterator it(QDir(folder).absolutePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.isEmpty() && IsRecordingFile(path))
-            recordings.push_back(RecordingEntry{path, QString(), GpsPresent});
-    }
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    std::vector<RecordingEntry> sets =
+        ChannelFolderLetter(QFileInfo(absolute).fileName()).isNull() ? GroupChannelSets(files) : SetsOfFiles(files);
+    qCDebug(lcList) << "folder" << absolute << ":" << files.size() << "files in" << sets.size() << "recordings";
+    recordings.insert(recordings.end(), std::make_move_iterator(sets.begin()), std::make_move_iterator(sets.end()));
     return true;
 }
 
@@ -41,7 +38,8 @@ void RecordingList::FillList()
         const int index = static_cast<int>(first + row);
         const RecordingEntry& entry = recordings_[static_cast<std::size_t>(index)];
         IRecordingListView& view = row < RowsPerList ? leftList : rightList;
-        view.AddRecordingRow(entry.filePath, entry.dateText, index == currentRecording_, row % RowsPerList);
+        view.AddRecordingRow(entry.filePath, entry.dateText, index == currentRecording_, row % RowsPerList,
+                             entry.channels.empty() ? QString() : ChannelLetters(entry));
     }
 }
 
@@ -69,6 +67,18 @@ void RecordingList::SetGpsStatus(int index, GpsStatus status)
         recordings_[std::size_t(index)].gpsStatus = status;
 }
 
+bool RecordingList::SetVideoTracks(int index, int videoTracks)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    RecordingEntry& entry = recordings_[std::size_t(index)];
+    if (!entry.channels.empty() || videoTracks < 2)
+        return false;
+    entry.channels = ChannelsOfVideoTracks(entry.filePath, videoTracks);
+    qCDebug(lcList) << "entry" << index << "holds" << videoTracks << "video tracks:" << ChannelLetters(entry);
+    return true;
+}
+
 bool RecordingList::StepToNext()
 {
     ++currentRecording_;
@@ -92,13 +102,16 @@ void RecordingList::AddCommandLineRecordings(const QStringList& words)
     // The last word first, so that the first, second and third files come out as third, second
     // and first before the list is ordered. Each argument is one word, blanks and all: the
     // shell has already split the command line and taken its quotation marks away.
+    std::vector<QString> named;
     for (auto it = words.crbegin(); it != words.crend(); ++it) {
         const QString& word = *it;
-        if (word.isEmpty() || !IsRecordingFile(word))
-            continue;
         // The log is looked for relative to the recording's folder, so the path must be whole.
-        const QString path = QFileInfo(word).absoluteFilePath();
-        recordings_.push_back(RecordingEntry{path, QString(), RecordingGpsStatus(path)});
+        if (!word.isEmpty() && IsRecordingFile(word))
+            named.push_back(QFileInfo(word).absoluteFilePath());
+    }
+    for (RecordingEntry& entry : SetsOfFiles(named)) {
+        entry.gpsStatus = ChannelSetGpsStatus(entry);
+        recordings_.push_back(std::move(entry));
     }
 }
 
@@ -216,7 +229,7 @@ void RecordingList::ShowRebuiltList()
     host.SetRecordingLoaded(false);
     SortRecordingsByTime();
     FillList();
-    qCDebug(lcList) << "list rebuilt:" << Count() << "recordings_";
+    qCDebug(lcList) << "list rebuilt:" << Count() << "recordings";
 }
 
 int RecordingList::ChooseFolder()
@@ -246,12 +259,12 @@ void RecordingList::OnDropFiles(const QStringList& paths)
     qCDebug(lcList) << "dropped:" << paths.size() << "paths";
     if (host.HasMovie())
         host.StopPlayback();
-    std::vector<RecordingEntry> dropped;
+    std::vector<QString> dropped;
     for (const QString& path : paths) {
         if (!path.isEmpty() && IsRecordingFile(path))
-            dropped.push_back(RecordingEntry{path, QString(), GpsPresent});
+            dropped.push_back(path);
     }
-    Replace(std::move(dropped));
+    Replace(SetsOfFiles(dropped));
     ShowRebuiltList();
     ApplySingleRecordingRule();
     host.ListChanged();

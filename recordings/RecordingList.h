@@ -20,8 +20,10 @@ public:
     /// Removes every row.
     virtual void DeleteAllRows() = 0;
     /// Appends a row showing the file's title, date and time; greyed when highlighted. row is the
-    /// number of rows added before it.
-    virtual void AddRecordingRow(const QString& filePath, const QString& dateText, bool highlighted, int row) = 0;
+    /// number of rows added before it. channels: the letters of a set of more than one channel
+    /// ("F,R"), shown after the title; empty for a recording of one.
+    virtual void AddRecordingRow(const QString& filePath, const QString& dateText, bool highlighted, int row,
+                                 const QString& channels) = 0;
     /// Sets one cell's background; refused (false) for a missing row or a column past the last.
     virtual bool SetCellBackground(int row, int column, std::uint32_t colour) = 0;
     /// The platform's window background colour, in the same form SetCellBackground takes.
@@ -59,9 +61,11 @@ inline constexpr int RowsPerPage = 12;
 /// Background of the highlighted row, RGB(100, 100, 100).
 inline constexpr std::uint32_t HighlightGrey = 0x646464;
 
-/// Appends the recordings found in folder, in the order the file system lists them, as entries
-/// with an empty dateText and GpsPresent. Every entry whose name IsRecordingFile accepts is taken,
-/// folders included. Returns false when the folder cannot be opened.
+/// Appends the recordings found in folder and its channel folders (Front, Rear, ...), one entry a
+/// set of channels (see ChannelSets.h), in the order the file system lists their first files, with
+/// an empty dateText and GpsPresent. Every entry whose name IsRecordingFile accepts is taken,
+/// folders included. A channel folder chosen itself brings the other channels of its files from
+/// the channel folders beside it. Returns false when the folder cannot be opened.
 bool ScanFolder(const QString& folder, std::vector<RecordingEntry>& recordings);
 
 class RecordingList {
@@ -85,13 +89,17 @@ public:
 
     /// Appends an entry.
     void Append(RecordingEntry entry) { recordings_.push_back(std::move(entry)); }
-    /// Appends the command-line words that name recordings, last word first, each with the GPS
-    /// status found beside it; the list is ordered afterwards.
+    /// Appends the sets of the command-line words that name recordings (the set of the last word
+    /// first), each with the GPS status of its files; the list is ordered afterwards.
     void AddCommandLineRecordings(const QStringList& words);
     /// Replaces the entries; the indices stay as they are until the views are rebuilt.
     void Replace(std::vector<RecordingEntry> entries) { recordings_ = std::move(entries); }
     /// The GPS status found when entry index was opened.
     void SetGpsStatus(int index, GpsStatus status);
+    /// The movie of entry index, a recording of one file, holds videoTracks pictures: each after
+    /// the first becomes a channel (see ChannelsOfVideoTracks). True when the entry changed; the
+    /// views are not rebuilt.
+    bool SetVideoTracks(int index, int videoTracks);
     /// The step after the last second of a movie: the next entry becomes current and its row is
     /// greyed. False when there is none (the current index is then past the end).
     bool StepToNext();
@@ -128,8 +136,9 @@ public:
     /// Shows the folder browser; on a choice, replaces the list with the folder's recordings.
     /// Returns 1 when the list is not empty afterwards (also after a cancel), 0 otherwise.
     int ChooseFolder();
-    /// Replaces the list with the dropped files that are recordings (folders are not searched),
-    /// sorts it, and plays the recording at once when it is the only one.
+    /// Replaces the list with the sets of the dropped files that are recordings (folders are not
+    /// searched; the other channels of a file are), sorts it, and plays the recording at once when
+    /// it is the only one.
     void OnDropFiles(const QStringList& paths);
     /// After a rebuild: when exactly one recording is listed, plays it.
     void ApplySingleRecordingRule();

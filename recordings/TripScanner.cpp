@@ -1,5 +1,6 @@
 #include "recordings/TripScanner.h"
 
+#include "recordings/ChannelSets.h"
 #include "recordings/RecordingDates.h"
 
 #include <QMetaObject>
@@ -37,16 +38,10 @@ std::size_t SummaryCache::Size() const
     return entries_.size();
 }
 
-std::optional<TripScan> ScanTrips(const std::vector<QString>& paths, const TripSettings& settings, SummaryCache* cache,
-                                  const std::function<bool()>& stop)
+std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings, const TripSettings& settings,
+                                  SummaryCache* cache, const std::function<bool()>& stop)
 {
-    TripScan scan;
-    scan.paths = paths;
-    scan.summaries.reserve(paths.size());
-    scan.members.reserve(paths.size());
-    for (const QString& path : paths) {
-        if (stop && stop())
-            return std::nullopt;
+    const auto summaryOf = [&](const QString& path) {
         const RecordingFileKey key = FileKeyOf(path);
         std::shared_ptr<const RecordingSummary> summary = cache ? cache->Find(key, settings.events) : nullptr;
         if (!summary) {
@@ -54,7 +49,29 @@ std::optional<TripScan> ScanTrips(const std::vector<QString>& paths, const TripS
             if (cache && key.size >= 0)
                 cache->Store(key, settings.events, summary);
         }
-        const FileTime time = FileWriteTime(path);
+        return summary;
+    };
+
+    TripScan scan;
+    scan.paths.reserve(recordings.size());
+    scan.summaries.reserve(recordings.size());
+    scan.members.reserve(recordings.size());
+    for (const RecordingEntry& entry : recordings) {
+        // The other channels are read only while none before them had GPS: most rear files have
+        // none, and most sets carry it in the front file.
+        std::shared_ptr<const RecordingSummary> summary;
+        for (const QString& path : SetFiles(entry)) {
+            if (stop && stop())
+                return std::nullopt;
+            std::shared_ptr<const RecordingSummary> read = summaryOf(path);
+            const bool hasGps = read->family != GpsFamily::None;
+            if (!summary || hasGps)
+                summary = std::move(read);
+            if (hasGps)
+                break;
+        }
+        // The list's time: that of the main file, when the camera closed it.
+        const FileTime time = FileWriteTime(entry.filePath);
         TripMember member;
         member.timeKnown = time.result == 0;
         member.endSeconds = time.seconds;
@@ -64,6 +81,7 @@ std::optional<TripScan> ScanTrips(const std::vector<QString>& paths, const TripS
         member.firstFix = summary->FirstFix();
         member.lastFix = summary->LastFix();
         scan.members.push_back(member);
+        scan.paths.push_back(entry.filePath);
         scan.summaries.push_back(std::move(summary));
     }
     scan.trips = GroupTrips(scan.members, settings);
@@ -82,11 +100,11 @@ TripScanner::~TripScanner()
     // jthread joins here; the worker is between files or inside one.
 }
 
-void TripScanner::Start(std::vector<QString> paths, const TripSettings& settings)
+void TripScanner::Start(std::vector<RecordingEntry> recordings, const TripSettings& settings)
 {
     {
         const std::lock_guard lock(mutex_);
-        pending_ = Job{++generation_, std::move(paths), settings};
+        pending_ = Job{++generation_, std::move(recordings), settings};
     }
     result_.reset();
     wake_.notify_all();
@@ -111,7 +129,7 @@ void TripScanner::Run(std::stop_token stop)
             const std::lock_guard lock(mutex_);
             return generation_ != generation;
         };
-        std::optional<TripScan> scan = ScanTrips(job.paths, job.settings, cache_.get(), abandoned);
+        std::optional<TripScan> scan = ScanTrips(job.recordings, job.settings, cache_.get(), abandoned);
         if (!scan)
             continue;
         auto shared = std::make_shared<const TripScan>(std::move(*scan));

@@ -2,8 +2,10 @@
 // Reading the recordings of the list for their trips and events, on a worker thread of its own.
 // The window hands over the list and goes on; the result comes back as a queued signal on the
 // thread that owns the scanner. Summaries are cached per file (path, size and time), so a list
-// read once is grouped again at once.
+// read once is grouped again at once. A set of channels counts once: its summary is that of the
+// channel that carries GPS.
 
+#include "recordings/RecordingEntry.h"
 #include "recordings/Trips.h"
 
 #include <QObject>
@@ -20,8 +22,10 @@
 
 /// The trips and events of one list.
 struct TripScan {
-    std::vector<QString> paths;                                      ///< the list, in its order
-    std::vector<std::shared_ptr<const RecordingSummary>> summaries;  ///< never null
+    std::vector<QString> paths;  ///< the main file of each recording of the list, in its order
+    /// Of each recording, the summary of the first of its files that has GPS (main first), else
+    /// of its main file; never null.
+    std::vector<std::shared_ptr<const RecordingSummary>> summaries;
     std::vector<TripMember> members;
     std::vector<int> trips;  ///< trip number of each recording, from 1
 };
@@ -45,9 +49,9 @@ private:
     std::map<QString, Entry> entries_;
 };
 
-/// Reads (or takes from the cache) every recording of paths and groups them into trips. stop,
+/// Reads (or takes from the cache) every recording of the list and groups them into trips. stop,
 /// when given, is asked between files; nullopt when it said stop.
-std::optional<TripScan> ScanTrips(const std::vector<QString>& paths, const TripSettings& settings,
+std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings, const TripSettings& settings,
                                   SummaryCache* cache = nullptr, const std::function<bool()>& stop = {});
 
 class TripScanner : public QObject {
@@ -57,8 +61,8 @@ public:
     /// Asks the worker to stop and waits for the file it is reading, if any.
     ~TripScanner() override;
 
-    /// Starts reading paths; a scan still running is abandoned. Returns at once.
-    void Start(std::vector<QString> paths, const TripSettings& settings);
+    /// Starts reading the list; a scan still running is abandoned. Returns at once.
+    void Start(std::vector<RecordingEntry> recordings, const TripSettings& settings);
     /// The scan of the list last started, once it is done; null before.
     std::shared_ptr<const TripScan> Result() const { return result_; }
     SummaryCache& Cache() { return *cache_; }
@@ -70,7 +74,7 @@ signals:
 private:
     struct Job {
         std::uint64_t generation = 0;
-        std::vector<QString> paths;
+        std::vector<RecordingEntry> recordings;
         TripSettings settings;
     };
     void Run(std::stop_token stop);

@@ -107,6 +107,9 @@ RecordingSummary SummarizeRecordingFile(const QString& path, const EventThreshol
     const RecordingFileTracks read = ReadRecordingFileTracks(path);
     RecordingSummary s = Summarize(read.tracks.gpsTrack, read.tracks.gSensorSeries, read.durationSeconds, thresholds);
     s.readable = read.opened;
+    s.family = read.tracks.family;
+    s.fixes = read.tracks.fixes;
+    s.videoTracks = read.videoTracks;
     return s;
 }
 

@@ -6,6 +6,7 @@
 // settings both read.
 
 #include "gps/GEvents.h"
+#include "gps/GpsSource.h"
 #include "gps/GpsTypes.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ struct RecordingSummary {
     /// The positions as the map page's trip line takes them: "[longitude,latitude]" with six
     /// decimals, joined by ','. Made with the summary (off the window's thread).
     QString lineText;
+    GpsFamily family = GpsFamily::None;  ///< where the track came from; None: the file has no GPS
+    std::size_t fixes = 0;               ///< seconds with a fix
+    int videoTracks = 0;                 ///< the movie's video tracks (see RecordingFileTracks)
 
     std::optional<LatLon> FirstFix() const;
     std::optional<LatLon> LastFix() const;

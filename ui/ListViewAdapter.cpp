@@ -16,9 +16,10 @@ std::uint32_t RefFromColour(const QColor& colour)
 
 void ListViewAdapter::DeleteAllRows() { list_.DeleteAllRows(); }
 
-void ListViewAdapter::AddRecordingRow(const QString& filePath, const QString& dateText, bool highlighted, int row)
+void ListViewAdapter::AddRecordingRow(const QString& filePath, const QString& dateText, bool highlighted, int row,
+                                      const QString& channels)
 {
-    list_.AddRecordingRow(filePath, dateText, highlighted, row);
+    list_.AddRecordingRow(filePath, dateText, highlighted, row, channels);
 }
 
 bool ListViewAdapter::SetCellBackground(int row, int column, std::uint32_t colour)

@@ -20,7 +20,8 @@ public:
     explicit ListViewAdapter(CColorListCtrl* list) : list_(*list) {}
 
     void DeleteAllRows() override;
-    void AddRecordingRow(const QString& filePath, const QString& dateText, bool highlighted, int row) override;
+    void AddRecordingRow(const QString& filePath, const QString& dateText, bool highlighted, int row,
+                         const QString& channels) override;
     bool SetCellBackground(int row, int column, std::uint32_t colour) override;
     std::uint32_t WindowColour() const override;
 

@@ -41,11 +41,7 @@ CTripView::~CTripView() = default;
 void CTripView::ListChanged()
 {
     settings_ = LoadTripSettings();
-    std::vector<QString> paths;
-    paths.reserve(dlg_.recordings.size());
-    for (const RecordingEntry& entry : dlg_.recordings)
-        paths.push_back(entry.filePath);
-    scanner_.Start(std::move(paths), settings_);
+    scanner_.Start(dlg_.recordings, settings_);
 }
 
 const RecordingSummary* CTripView::SummaryOf(int index) const
@@ -70,9 +66,16 @@ void CTripView::ScanFinished()
     if (!scan)
         return;
     QSet<QString> marked;
-    for (std::size_t i = 0; i < scan->paths.size(); ++i)
+    bool channelsFound = false;
+    for (std::size_t i = 0; i < scan->paths.size(); ++i) {
         if (!scan->summaries[i]->events.empty())
             marked.insert(scan->paths[i]);
+        // A movie that holds several pictures is a set of channels; only its content tells.
+        if (SummaryOf(int(i)) && scan->summaries[i]->videoTracks > 1)
+            channelsFound |= dlg_.RecordingListModel().SetVideoTracks(int(i), scan->summaries[i]->videoTracks);
+    }
+    if (channelsFound)
+        dlg_.RecordingListModel().FillList();
     dlg_.leftList.SetMarkedFiles(marked);
     dlg_.rightList.SetMarkedFiles(marked);
     if (dlg_.recordingLoaded)

@@ -390,6 +390,62 @@ def case_family_order(ctx):
         check(result.returncode == 0 and head == want, f"{options}: {head}, want {want}")
 
 
+# ---------------------------------------------------------------- channel sets
+
+def case_channels(ctx):
+    """A card of a camera with two and three channels: --list gives one line a moment, its main
+    (front) file, its channels, the status of the channel that has GPS or a log, and trips that
+    count each moment once and follow the channel that carries GPS."""
+    card = os.path.join(ctx.work, "card", "DCIM", "100MEDIA")
+    t0 = 1773477000
+
+    def movie(rel, when, gps, offset=0):
+        path = os.path.join(card, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run([ctx.maker, "movie", path, "--seconds", "6", "--offset", str(offset), "--size", "160x90",
+                        "--fps", "5", "--gps", gps], check=True)
+        os.utime(path, (when, when))
+
+    # The rear file is closed a second before the front: listed alone, it would come first.
+    movie("2026_0314_083000_0000F.MP4", t0 + 6, "nmea", 0)
+    movie("2026_0314_083000_0000R.MP4", t0 + 5, "none")
+    for letter, folder in (("F", "Front"), ("R", "Rear"), ("I", "interior")):
+        movie(f"{folder}/2026_0314_083006_0001.MP4", t0 + 12 - (letter != "F"), "nmea" if letter == "F" else "none", 6)
+    # GPS only in the rear file, at second 300 of the drive, about 2 km from where the set before
+    # ends (the records read 22.5694 N 113.9336 E there, 22.5850 N 113.9220 E at second 12).
+    movie("2026_0314_083012_0002F.MP4", t0 + 18, "none")
+    movie("2026_0314_083012_0002R.MP4", t0 + 18, "nmea", 300)
+    # No GPS in the movies' own families to rate; the log beside the rear file rates the set.
+    movie("2026_0314_083018_0003F.MP4", t0 + 24, "native", 306)
+    movie("2026_0314_083018_0003R.MP4", t0 + 24, "none")
+    with open(os.path.join(card, "gps0314_083018_0003R.log"), "w") as f:
+        f.write("V\n" * 9 + "A\n")
+    movie("2026_0314_090000_0004F.MP4", t0 + 5000, "native", 0)
+    # Two pictures in one movie: two channels of one file.
+    dual = os.path.join(card, "DUAL0005.MP4")
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=5:duration=2",
+                    "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=5:duration=2", "-map", "0:v", "-map", "1:v",
+                    "-c:v", "mpeg4", dual], check=True)
+    os.utime(dual, (t0 + 9000, t0 + 9000))
+
+    result = ctx.run("--list", card)
+    check(result.returncode == 0, result.stderr)
+    got = [line.split("\t") for line in result.stdout.decode().splitlines()]
+    want = [  # status, file, trip, channels
+        ("GpsPresent", "2026_0314_083000_0000F.MP4", "1", "F,R"),
+        ("GpsPresent", "Front/2026_0314_083006_0001.MP4", "1", "F,R,I"),
+        ("GpsPresent", "2026_0314_083012_0002F.MP4", "2", "F,R"),
+        ("NoGpsInfo", "2026_0314_083018_0003F.MP4", "2", "F,R"),
+        ("NoGpsFile", "2026_0314_090000_0004F.MP4", "3", "F"),
+        ("NoGpsFile", "DUAL0005.MP4", "4", "F,R"),
+    ]
+    check(len(got) == len(want), f"{len(got)} lines: {result.stdout.decode()}")
+    for g, (status, rel, trip, channels) in zip(got, want):
+        check(len(g) == 5 and (g[1], g[2], g[3], g[4]) == (status, os.path.join(card, rel), trip, channels),
+              f"got {g}, want {status} {rel} {trip} {channels}")
+    check(got[0][0] == time.strftime("%Y-%m-%d-%H:%M:%S", time.localtime(t0 + 6)), f"date {got[0][0]}")
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 

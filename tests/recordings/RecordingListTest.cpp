@@ -22,7 +22,8 @@ public:
     std::vector<Row> rows;
 
     void DeleteAllRows() override { rows.clear(); }
-    void AddRecordingRow(const QString& path, const QString& date, bool highlighted, int row) override
+    void AddRecordingRow(const QString& path, const QString& date, bool highlighted, int row,
+                         const QString& /*channels*/) override
     {
         EXPECT_EQ(row, static_cast<int>(rows.size()));
         rows.push_back(Row{path, date, {}});
