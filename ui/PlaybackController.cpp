@@ -11,6 +11,7 @@
 #include "map/GoogleMapView.h"
 #include "playback/QuickTime.h"
 #include "playback/Screenshot.h"
+#include "recordings/ChannelSets.h"
 #include "ui/UiStrings.h"
 #include "ui/WindowLog.h"
 
@@ -232,8 +233,19 @@ int CPlaybackController::OpenCurrentRecording()
     }
 
     // The record text track as always; where it gives nothing, the camera's other GPS families.
-    const bool ok = ReadRecordingTracks(movie, entry.filePath, state_.textTrackData, state_.gpsTrack,
-                                        c_.gSensorGraph.gSensorSeries());
+    bool ok = ReadRecordingTracks(movie, entry.filePath, state_.textTrackData, state_.gpsTrack,
+                                  c_.gSensorGraph.gSensorSeries());
+    if (!ok && !entry.channels.empty()) {
+        // The main file has no GPS: the set's channel that carries it gives the route.
+        int gpsChannel = -1;
+        RecordingFileTracks set = ReadSetTracks(entry, &gpsChannel);
+        if (gpsChannel >= 0 && set.tracks.family != GpsFamily::None) {
+            qCDebug(lcWindow) << "GPS from channel" << entry.channels[static_cast<std::size_t>(gpsChannel)].letter;
+            state_.gpsTrack = std::move(set.tracks.gpsTrack);
+            c_.gSensorGraph.gSensorSeries().assign(set.tracks.gSensorSeries.begin(), set.tracks.gSensorSeries.end());
+            ok = true;
+        }
+    }
     if (ok && entry.gpsStatus == GpsPresent) {
         c_.mapView.SendRouteToMap(QList<GpsSample>(state_.gpsTrack.begin(), state_.gpsTrack.end()));
     }
