@@ -145,6 +145,8 @@ void CChannelMovies::PlayAt(Other& other, Fixed rate)
 void CChannelMovies::Play()
 {
     playing_ = true;
+    if (others_.empty())
+        return;
     const double main = MainSeconds();
     for (Other& other : others_)
         if (main < other.duration)
@@ -174,13 +176,6 @@ void CChannelMovies::SetTime(TimeValue time)
         if (playing_ && seconds < other.duration)
             PlayAt(other, kFixed1);
     }
-}
-
-void CChannelMovies::ToEnd()
-{
-    playing_ = false;
-    for (Other& other : others_)
-        EngineMovieToEnd(other.movie);
 }
 
 void CChannelMovies::Follow()

@@ -55,16 +55,15 @@ public:
     /// Each channel's box in the window; `front` is drawn behind the others.
     void SetBoxes(const std::vector<EngineRect>& boxes, std::size_t front);
 
-    /// After the main movie was told the same: the channels play, halt, go to `time` of the main
-    /// movie's time scale, or to their ends.
+    /// After the main movie was told the same: the channels play, halt, or go to `time` of the
+    /// main movie's time scale.
     void Play();
     void Halt();
     void SetTime(TimeValue time);
-    void ToEnd();
     /// Keeps the channels with the main movie's clock; run several times a second.
     void Follow();
 
-    /// Playing (true after Play, false after Halt and ToEnd).
+    /// Playing (true after Play, false after Halt).
     bool Playing() const { return playing_; }
 
 private:

@@ -355,7 +355,7 @@ Track RealEngine::TrackAt(Movie movie, long index)
     if (state && !state->fromStructure)
         return nullptr;
     Track track = structure_->TrackAt(movie, index);
-    if (track)
+    if (track && state)
         tracks_[HandleKey(track)] = TrackOwner{HandleKey(movie), index};
     return track;
 }

@@ -375,6 +375,8 @@ void CPlaybackController::PeriodicUpdate()
 void CPlaybackController::AdvanceToNextRecording()
 {
     const bool another = list_.StepToNext();
+    // The channels stand at the main movie's end until the next recording replaces them.
+    channels_.Halt();
     state_.advancing = true;
     state_.nextSecond = 0;
     if (another) {
@@ -475,7 +477,6 @@ void CPlaybackController::StopPlayback()
     HideUnplayable();
     if (movie) {
         EngineMovieToEnd(movie);
-        channels_.ToEnd();
     }
     // The channels' pictures go; the stop picture shows.
     channels_.Close();
@@ -605,6 +606,9 @@ void CPlaybackController::PlayMovies()
 
 void CPlaybackController::CycleChannelView()
 {
+    if (channels_.Count() < 2) {
+        return;  // a recording of one channel has no views
+    }
     channelView_ = NextChannelView(channelView_);
     qCInfo(lcWindow) << "channel view" << int(channelView_);
     if (c_.videoView) {

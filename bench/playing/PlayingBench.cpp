@@ -48,8 +48,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QScreen>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -687,8 +687,8 @@ int ChannelsCpuBench(int seconds)
          {QSize(720, 405), QSize(240, 135)},
          1.15},
         {"three channels: 1080p30 front, two 720p30 insets",
-         ChannelCard(QStringLiteral("channels-1080-2x720"), QStringLiteral("F,R,I"), 1, 60,
-                     QStringLiteral("1920x1080"), QStringLiteral("1280x720"))
+         ChannelCard(QStringLiteral("channels-1080-2x720"), QStringLiteral("F,R,I"), 1, 60, QStringLiteral("1920x1080"),
+                     QStringLiteral("1280x720"))
              .front(),
          {QSize(720, 405), QSize(240, 135), QSize(240, 135)},
          0},
@@ -765,8 +765,8 @@ int DriftBench(int seconds)
     t.start();
     while (t.elapsed() < seconds * 1000 && !dlg.stopped && dlg.recordingLoaded) {
         RunEventLoopFor(200);
-        const QImage screen = dlg.screen()->grabWindow(dlg.winId(), view.x(), view.y(), view.width(), view.height())
-                                  .toImage();
+        const QImage screen =
+            dlg.screen()->grabWindow(dlg.winId(), view.x(), view.y(), view.width(), view.height()).toImage();
         const FrameCounter front = ReadFrameCounter(screen, main.translated(-view.topLeft()));
         const FrameCounter rear = ReadFrameCounter(screen, inset.translated(-view.topLeft()));
         ++readings;

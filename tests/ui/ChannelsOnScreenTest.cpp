@@ -152,4 +152,11 @@ TEST(ChannelsOnScreen, BothPicturesWhereTheViewPutsThemCAndAClickChangeItASeekKe
     EXPECT_LE(
         std::abs(ReadFrameCounter(mainShot, mainShot.rect()).frame - ReadFrameCounter(rearShot, rearShot.rect()).frame),
         1);
+
+    // Maximised to the 1920 x 1080 screen the view is 1434 x 807 (fitted by height); the layout
+    // stays: the inset 1434 / 3 = 478 by 268, 1434 / 80 = 17 in from the corner.
+    dlg.OnMaximize();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.videoView->size() == QSize(1434, 807); }, 3000));
+    QTest::qWait(300);
+    check("maximised", {{"main picture", QRect(0, 0, 1434, 807), 2}, {"inset", QRect(939, 522, 478, 268), 1}});
 }
