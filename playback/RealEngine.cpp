@@ -134,6 +134,8 @@ struct RealEngine::MovieState {
     std::uintptr_t controller = 0;
     EngineRect box;
     std::int16_t layer = 0;         // the lower, the further in front of the port's other movies
+    int videoShown = 1;             // the video track mpv shows (from 1; 0 none), as it starts
+    int soundPlayed = 1;            // the sound track it plays
     QPointer<QWidget> videoWindow;  // mpv draws into it; the port's window owns it
     std::unique_ptr<MpvPlayer> player;
     std::uint64_t framesPainted = 0;  // distinct frames that reached the screen
@@ -840,11 +842,17 @@ void RealEngine::SetTrackEnabled(Track track, bool enabled)
     int number = 0;
     if (!TrackPlace(track, &movie, &kind, &number) || !movie->player)
         return;
-    const char* property = kind == FourCC("vide") ? "vid" : kind == FourCC("soun") ? "aid" : nullptr;
-    if (!property)
+    const bool video = kind == FourCC("vide");
+    if (!video && kind != FourCC("soun"))
         return;
-    qCInfo(lcEngine) << "player" << movie->player->Id() << property << (enabled ? number : 0);
-    movie->player->SelectTrack(property, enabled ? number : 0);
+    int& chosen = video ? movie->videoShown : movie->soundPlayed;
+    // Leaving out a track that is not the one played changes nothing.
+    const int now = enabled ? number : (chosen == number ? 0 : chosen);
+    if (now == chosen)
+        return;
+    chosen = now;
+    qCInfo(lcEngine) << "player" << movie->player->Id() << (video ? "video track" : "sound track") << now;
+    movie->player->SelectTrack(video ? "vid" : "aid", now);
 }
 
 void RealEngine::SetTrackLayer(Track track, std::int16_t layer)
