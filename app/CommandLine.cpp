@@ -5,6 +5,7 @@
 #include "gps/GpsSource.h"
 #include "gps/GpsTextTrack.h"
 #include "gps/GpxExport.h"
+#include "gps/RecordingFile.h"
 #include "gps/RecordingName.h"
 #include "playback/FrameCommand.h"
 #include "recordings/ListCommand.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -32,6 +34,7 @@ const char* const kUsage =
     "  --list DIR                 list the recordings of DIR in time order, with their trip numbers\n"
     "                             and channels\n"
     "  --events FILE              print the G-sensor events of FILE: first second, last second, peak\n"
+    "  --families FILE            print every GPS family found in FILE: name, elements, fixes\n"
     "  --frame FILE SECONDS OUT   save the frame shown at SECONDS of FILE as a bitmap\n"
     "  --help                     show this text\n"
     "\n"
@@ -139,6 +142,25 @@ int ExportGpx(const QString& file, const QString& outPath, QTextStream& out, QTe
     return 0;
 }
 
+int ListFamilies(const QString& file, QTextStream& out, QTextStream& err)
+{
+    const QString path = Absolute(file);
+    if (!QFileInfo(path).isFile()) {
+        err << "vindrel: " << path << ": no such file, or it cannot be read" << Qt::endl;
+        return 1;
+    }
+    const RecordingFileTracks native = ReadRecordingFileTracks(path);
+    std::vector<GpsTracks> found;
+    if (native.tracks.family == GpsFamily::Native)
+        found.push_back(native.tracks);
+    for (GpsTracks& other : ReadEveryOtherGpsSource(path))
+        found.push_back(std::move(other));
+    for (const GpsTracks& tracks : found)
+        out << GpsFamilyName(tracks.family) << '\t' << tracks.gpsTrack.size() << '\t' << tracks.fixes << '\n';
+    out.flush();
+    return 0;
+}
+
 std::optional<int> RunCommandLineOption(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() < 2 || !args[1].startsWith(QLatin1String("--")))
@@ -156,6 +178,8 @@ std::optional<int> RunCommandLineOption(const QStringList& args, QTextStream& ou
         return ExportGpx(args[2], extra == 2 ? args[3] : QString(), out, err);
     if (option == QLatin1String("--list") && extra == 1)
         return RunListCommand(args[2], out, err);
+    if (option == QLatin1String("--families") && extra == 1)
+        return ListFamilies(args[2], out, err);
     if (option == QLatin1String("--events") && extra == 1)
         return RunEventsCommand(Absolute(args[2]), out, err);
     if (option == QLatin1String("--frame") && extra == 3)

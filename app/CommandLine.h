@@ -16,3 +16,7 @@ int DumpTrack(const QString& file, QTextStream& out, QTextStream& err);
 
 /// `--export-gpx FILE [OUT]`: the recording's GPS track as GPX 1.1, to OUT or to out.
 int ExportGpx(const QString& file, const QString& outPath, QTextStream& out, QTextStream& err);
+
+/// `--families FILE`: every GPS family found in the file (the native records first), one a line:
+/// its name, its elements and the elements with a fix.
+int ListFamilies(const QString& file, QTextStream& out, QTextStream& err);

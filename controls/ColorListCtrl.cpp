@@ -12,6 +12,8 @@ namespace {
 
 // The file a recording row shows, kept with its first cell.
 constexpr int kFilePathRole = Qt::UserRole + 1;
+// The letters of a set's channels, which the first cell's text ends with in brackets.
+constexpr int kChannelsRole = Qt::UserRole + 2;
 
 // A row of the list; it owns the colours of its cells.
 class ColorListItem : public QTreeWidgetItem {
@@ -118,8 +120,10 @@ bool CColorListCtrl::rowMarked(int row) const
 void CColorListCtrl::AddRecordingRow(const QString& filePath, const QString& dateText, bool highlight, int rowIndex,
                                      const QString& channels)
 {
-    if (const int added = AddRow(RecordingCells(filePath, dateText, channels)); added >= 0)
+    if (const int added = AddRow(RecordingCells(filePath, dateText, channels)); added >= 0) {
         topLevelItem(added)->setData(0, kFilePathRole, filePath);
+        topLevelItem(added)->setData(0, kChannelsRole, channels);
+    }
     if (!highlight)
         return;
     // Column 3 is asked for as well and refused: rows have three cells.
@@ -218,8 +222,17 @@ void CColorListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
             painter->setPen(colour);
             painter->save();
             painter->setClipRect(text, Qt::IntersectClip);
-            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              index.sibling(row, j).data().toString());
+            QString shown = index.sibling(row, j).data().toString();
+            const QString channels = j == 0 ? index.sibling(row, 0).data(kChannelsRole).toString() : QString();
+            const QFontMetrics metrics = painter->fontMetrics();
+            if (!channels.isEmpty() && metrics.horizontalAdvance(shown) > text.width()) {
+                // A long name gives way in its middle, so that the set's letters stay in sight.
+                const QString letters = QStringLiteral(" (") + channels + u')';
+                const QString name = shown.left(shown.size() - letters.size());
+                shown = metrics.elidedText(name, Qt::ElideMiddle, text.width() - metrics.horizontalAdvance(letters)) +
+                        letters;
+            }
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             painter->restore();
         }
     };

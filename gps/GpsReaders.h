@@ -1,12 +1,21 @@
 #pragma once
-// The readers of the GPS families, one per family, and the table they fill: at most one fix and
-// one acceleration reading a second. Kept apart from GpsSource.h so that tests and the fuzzer can
-// hand them bytes directly. No Qt here.
+// The readers of the camera families, one per family (gps/families/), the table of families in
+// the order they are tried, and the per-second table the readers fill: at most one fix and one
+// acceleration reading a second. Kept apart from GpsSource.h so that tests and the fuzzer can hand
+// them bytes directly. No Qt here.
+//
+// Where each reading goes: element k belongs to playback second k. A reading of a track sample
+// goes to the second of its media time; blocks without a media time (listed in an index, found by
+// scanning, kept in a trailer or a file beside the movie) go one a second in the order of the file,
+// from the movie's start. The GPS clock only gives the reading's UTC time: blocks before the first
+// fix, or a clock that repeats or jumps, leave every other block where the order puts it.
 
 #include "engine/BoxReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -60,35 +69,64 @@ private:
     std::vector<Slot> slots_;
 };
 
+/// What a family reader may look at: the recording's bytes, its movie structure where it is a
+/// movie, and the files beside it.
+struct GpsInput {
+    const ByteSource* file = nullptr;    ///< the recording's bytes; null when it cannot be read
+    const BoxReader* movie = nullptr;    ///< its movie structure; null for a transport stream or a damaged movie
+    std::vector<std::uint32_t> formats;  ///< the sample format of each track of movie, in order
+    /// The bytes of a file beside the recording with this extension (".gps"): the recording's name
+    /// with the extension, or that name less a trailing channel letter. False when there is none.
+    std::function<bool(std::string_view extension, std::vector<std::uint8_t>* bytes)> sideFile;
+};
+
+using GpsFamilyReader = void (*)(const GpsInput& input, GpsSecondTable& table);
+
+/// One family of the table.
+struct GpsFamilyRow {
+    const char* name;        ///< its name in "source=": "novatek"
+    const char* recognised;  ///< how its data is recognised, in a few words
+    /// Its reader: fills the table only from data that carries the family's own marker. Null for
+    /// the native records, which are read before the table (through the engine in the window).
+    GpsFamilyReader read;
+};
+
+/// Every family in the order they are tried; the first that fills the table gives the track.
+/// The native records are row 0.
+std::span<const GpsFamilyRow> GpsFamilies();
+
+// ---- The families' readers --------------------------------------------------------------------
+
+/// NMEA sentences in a text or subtitle track ('text', 'tx3g', 'sbtl'): element k from the sample
+/// that covers second k.
+void ReadNmeaTrack(const GpsInput& input, GpsSecondTable& table);
+/// GPS blocks of the Novatek layout, through the movie box's 'gps ' index, or where it is missing
+/// or gives nothing, by looking for them in the first 64 MiB of the file.
+void ReadNovatek(const GpsInput& input, GpsSecondTable& table);
+/// BlackVue's boxes in a top-level 'free' box of the file, or its .gps and .3gf files beside it.
+void ReadBlackVue(const GpsInput& input, GpsSecondTable& table);
+/// The GoPro metadata track (handler 'meta', format 'gpmd').
+void ReadGpmfTrack(const GpsInput& input, GpsSecondTable& table);
+/// An NMEA log beside the movie (.nmea or .NMEA).
+void ReadNmeaLogFile(const GpsInput& input, GpsSecondTable& table);
+
+// ---- Pieces of the readers, for tests and the fuzzer ------------------------------------------
+
 /// The NMEA sentences of one text (lines ending in LF or CR LF), all taken as readings of one
 /// second. Returns the number of sentences read.
 int ReadNmeaText(std::string_view text, std::int64_t second, GpsSecondTable& table);
 
-/// An NMEA log: element k is the k-th second counted from the first sentence with a valid time.
+/// An NMEA log: one element for each second's sentences (RMC, GGA), in the order of the log.
 void ReadNmeaLog(std::string_view text, GpsSecondTable& table);
 
-/// A text or subtitle track ('text', 'tx3g', 'sbtl') whose samples hold NMEA sentences: element k
-/// from the sample that covers second k. formats: the sample format of each track, in order.
-void ReadNmeaTrack(const BoxReader& movie, const std::vector<std::uint32_t>& formats, GpsSecondTable& table);
-
-/// GPS blocks of the Novatek layout, through the movie box's 'gps ' index, or where it is missing
-/// or gives nothing, by looking for them in the first 64 MiB of the file.
-void ReadNovatek(const ByteSource& file, GpsSecondTable& table);
-
 /// One Novatek GPS block from the start of its 'free' box: false when neither field layout is
-/// plausible. second gets the block's UTC time in seconds since 1970.
-bool ReadNovatekBlock(const std::uint8_t* box, std::size_t size, GpsReading* reading, std::int64_t* second);
-
-/// BlackVue's boxes in a top-level 'free' box of the file.
-void ReadBlackVueBoxes(const ByteSource& file, GpsSecondTable& table);
+/// plausible. utcSecond gets the block's UTC time in seconds since 1970.
+bool ReadNovatekBlock(const std::uint8_t* box, std::size_t size, GpsReading* reading, std::int64_t* utcSecond);
 
 /// BlackVue's GPS lines ("[ms]$GPRMC,...") and acceleration records. startMs: the 'sttm' value,
 /// or a negative number when there is none (the first line's time is the start then).
 void ReadBlackVueData(std::string_view gpsLines, std::string_view accelRecords, std::int64_t startMs,
                       GpsSecondTable& table);
-
-/// The GoPro metadata track (handler 'meta', format 'gpmd').
-void ReadGpmfTrack(const BoxReader& movie, const std::vector<std::uint32_t>& formats, GpsSecondTable& table);
 
 /// The key-length-value records of one metadata sample that spans [startSecond, startSecond +
 /// seconds) of media time.

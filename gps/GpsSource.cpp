@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cmath>
 
@@ -76,77 +77,73 @@ bool ReadSideFile(const std::string& path, std::vector<std::uint8_t>* bytes)
     return bytes->empty() || source->ReadAt(0, bytes->data(), bytes->size()).ok();
 }
 
-std::string_view Text(const std::vector<std::uint8_t>& b)
-{
-    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
-// The path with its extension replaced (or added when the name has none).
-std::string Beside(const QString& path, const char* extension)
+// A file beside the movie belongs to it when its name is the movie's, or the movie's less a
+// trailing channel letter: a two-channel camera writes one "20260718_070333_N.gps" for its
+// "…_NF.mp4" and "…_NR.mp4".
+bool ReadBesideFile(const QString& path, std::string_view extension, std::vector<std::uint8_t>* bytes)
 {
     const QFileInfo info(path);
-    const QString base = info.path() + u'/' + info.completeBaseName();
-    return QFile::encodeName(base + QLatin1String(extension)).toStdString();
+    const QString name = info.completeBaseName();
+    const QString ext = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+    QStringList names{name};
+    if (name.size() > 1 && QStringView(u"FRBI").contains(name.back()))
+        names.append(name.chopped(1));
+    for (const QString& n : names) {
+        if (ReadSideFile(QFile::encodeName(info.path() + u'/' + n + ext).toStdString(), bytes))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 const char* GpsFamilyName(GpsFamily family)
 {
-    switch (family) {
-    case GpsFamily::None: return "none";
-    case GpsFamily::Native: return "native";
-    case GpsFamily::NmeaTrack: return "nmea-track";
-    case GpsFamily::Novatek: return "novatek";
-    case GpsFamily::BlackVue: return "blackvue";
-    case GpsFamily::Gpmf: return "gpmf";
-    case GpsFamily::NmeaLog: return "nmea-log";
-    }
-    return "none";
+    const auto rows = GpsFamilies();
+    const int row = int(family);
+    return row >= 0 && std::size_t(row) < rows.size() ? rows[std::size_t(row)].name : "none";
 }
 
-GpsTracks ReadOtherGpsSources(const QString& path)
+namespace {
+
+// The families after the native one, in the order of the table, on the file at path and the files
+// beside it: the first that has data, or with every, each that has.
+std::vector<GpsTracks> ReadFamilies(const QString& path, bool every)
 {
     std::shared_ptr<const ByteSource> file;
     OpenFileSource(QFile::encodeName(path).toStdString(), &file);
     std::unique_ptr<BoxReader> movie;
-    std::vector<std::uint32_t> formats;
-    if (file && BoxReader::Open(file, &movie).ok())
-        formats = TrackSampleFormats(*file);
-
-    GpsSecondTable table;
-    if (movie) {
-        ReadNmeaTrack(*movie, formats, table);
-        if (!table.Empty())
-            return Assemble(table, GpsFamily::NmeaTrack);
+    GpsInput input;
+    input.file = file.get();
+    if (file && BoxReader::Open(file, &movie).ok()) {
+        input.movie = movie.get();
+        input.formats = TrackSampleFormats(*file);
     }
-    if (file) {
-        ReadNovatek(*file, table);
+    input.sideFile = [&path](std::string_view extension, std::vector<std::uint8_t>* bytes) {
+        return ReadBesideFile(path, extension, bytes);
+    };
+    std::vector<GpsTracks> found;
+    const auto rows = GpsFamilies();
+    for (std::size_t row = 0; row < rows.size() && (every || found.empty()); ++row) {
+        if (!rows[row].read)
+            continue;
+        GpsSecondTable table;
+        rows[row].read(input, table);
         if (!table.Empty())
-            return Assemble(table, GpsFamily::Novatek);
-        ReadBlackVueBoxes(*file, table);
-        if (!table.Empty())
-            return Assemble(table, GpsFamily::BlackVue);
+            found.push_back(Assemble(table, GpsFamily(int(row))));
     }
-    std::vector<std::uint8_t> gps, accel;
-    if (ReadSideFile(Beside(path, ".gps"), &gps) | ReadSideFile(Beside(path, ".3gf"), &accel)) {
-        ReadBlackVueData(Text(gps), Text(accel), -1, table);
-        if (!table.Empty())
-            return Assemble(table, GpsFamily::BlackVue);
-    }
-    if (movie) {
-        ReadGpmfTrack(*movie, formats, table);
-        if (!table.Empty())
-            return Assemble(table, GpsFamily::Gpmf);
-    }
-    std::vector<std::uint8_t> log;
-    if (ReadSideFile(Beside(path, ".nmea"), &log) || ReadSideFile(Beside(path, ".NMEA"), &log)) {
-        ReadNmeaLog(Text(log), table);
-        if (!table.Empty())
-            return Assemble(table, GpsFamily::NmeaLog);
-    }
-    return GpsTracks{};
+    return found;
 }
+
+}  // namespace
+
+GpsTracks ReadOtherGpsSources(const QString& path)
+{
+    std::vector<GpsTracks> found = ReadFamilies(path, false);
+    return found.empty() ? GpsTracks{} : std::move(found.front());
+}
+
+std::vector<GpsTracks> ReadEveryOtherGpsSource(const QString& path) { return ReadFamilies(path, true); }
 
 bool HasNativeGpsTrack(const QString& path)
 {

@@ -1,17 +1,11 @@
 #pragma once
-// Where a recording's GPS comes from. Cameras store it in one of a few families; the source is
-// chosen by content, never by file name, in this order:
-//   native      the records of the third text track, read as the player always has;
-//   nmea-track  NMEA sentences in a text or subtitle track;
-//   novatek     GPS blocks in 'free' boxes, indexed by a 'gps ' box in the movie box;
-//   blackvue    a top-level 'free' box with 'sttm', 'gps ' and '3gf ' boxes (or .gps and .3gf
-//               files beside the movie);
-//   gpmf        a metadata track of key-length-value records ('gpmd');
-//   nmea-log    an NMEA log beside the movie (same name, .nmea or .NMEA).
-// Every family gives the same per-second track: element k belongs to playback second k. A second
-// without a fix keeps the last position, and the seconds before the first fix show that fix's
-// position, as the native records do. Damaged or unknown data is skipped; a file with nothing
-// readable gives an empty track and the family None.
+// Where a recording's GPS comes from. Cameras store it in one of many families; the source is
+// chosen by content, never by file name, in the order of the table of families (GpsReaders.h):
+// first the native records of the third text track, read as the player always has, then every
+// other family. Every family gives the same per-second track: element k belongs to playback
+// second k. A second without a fix keeps the last position, and the seconds before the first fix
+// show that fix's position, as the native records do. Damaged or unknown data is skipped; a file
+// with nothing readable gives an empty track and the family None.
 
 #include "GpsTypes.h"
 #include "engine/Engine.h"
@@ -25,9 +19,10 @@
 
 struct TextTrackData;
 
-enum class GpsFamily { None, Native, NmeaTrack, Novatek, BlackVue, Gpmf, NmeaLog };
+/// A family of GPS data: its row in the table of families (GpsFamilies()), or None.
+enum class GpsFamily : int { None = -1, Native = 0 };
 
-/// "none", "native", "nmea-track", "novatek", "blackvue", "gpmf" or "nmea-log".
+/// The family's name in "source=": "none", "native", "novatek", ...
 const char* GpsFamilyName(GpsFamily family);
 
 /// No GPS time for an element.
@@ -45,6 +40,10 @@ struct GpsTracks {
 /// The families after the native one, tried in order on the file at path (and the files beside
 /// it). The native track is not looked at.
 GpsTracks ReadOtherGpsSources(const QString& path);
+
+/// Every family after the native one that has data at path, in the order of the table, each with
+/// its tracks: what a bug report needs to tell which families a camera writes.
+std::vector<GpsTracks> ReadEveryOtherGpsSource(const QString& path);
 
 /// True when the movie at path has native records: its third track, with its data in the file,
 /// holds a sample whose text begins with 'A' or 'V' behind a matching length.

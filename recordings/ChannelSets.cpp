@@ -192,16 +192,16 @@ std::vector<RecordingEntry> SetsOfFiles(const std::vector<QString>& files, GpsSt
     std::vector<QString> all = given;
     QSet<QString> listed;
     for (const QString& path : given) {
-        // A file in a channel folder has its partners in the other channel folders beside it.
+        // A file in a channel folder has its partners in the other channel folders beside it. The
+        // folder is listed with its channel folders, whichever of its files asked first.
         QString folder = FolderOf(path);
-        const bool inChannelFolder = !ChannelFolderLetter(NameOf(folder)).isNull();
-        if (inChannelFolder)
+        if (!ChannelFolderLetter(NameOf(folder)).isNull())
             folder = FolderOf(folder);
         if (folder.isEmpty() || listed.contains(folder))
             continue;
         listed.insert(folder);
         std::vector<QString> found;
-        ListFolder(folder, inChannelFolder, found);
+        ListFolder(folder, true, found);
         for (QString& candidate : found) {
             if (!seen.contains(candidate)) {
                 seen.insert(candidate);

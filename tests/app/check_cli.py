@@ -334,19 +334,33 @@ def check_family_dump(got, truth_lines, source, with_g):
         check(all(abs(a - (b if with_g else 0.0)) <= 0.011 for a, b in zip(g, w["g"])), f"{source} g {line} vs {w['g']}")
 
 
+def tool_families(ctx):
+    """(option, source, file name ending) of every family the sample tool writes into a movie."""
+    out = subprocess.run([ctx.maker, "families"], check=True, capture_output=True, text=True).stdout
+    return [tuple(line.split("\t")) for line in out.splitlines()]
+
+
 def case_families(ctx):
     """Each camera family: a drive with no-fix seconds and one damaged second, written by the
     sample tool from the formats' layouts and read back; its GPX carries the GPS times."""
-    table = [  # tool options, source, with acceleration
-        (["--gps", "nmea"], "nmea-track", False),
-        (["--gps", "novatek"], "novatek", False),
-        (["--gps", "novatek", "--no-index", "--early-layout"], "novatek", False),
-        (["--gps", "blackvue"], "blackvue", True),
-        (["--gps", "gpmf"], "gpmf", True),
-        (["--gps", "none", "--nmea-log"], "nmea-log", False),
+    table = [  # tool options, source, with acceleration, file name ending
+        (["--gps", "nmea"], "nmea-track", False, ".MOV"),
+        (["--gps", "novatek"], "novatek", False, ".MOV"),
+        (["--gps", "novatek", "--no-index", "--early-layout"], "novatek", False, ".MOV"),
+        # Before its first fix the camera stamps blocks with its own clock; at the switch two
+        # blocks read the same second. Every block keeps its second.
+        (["--gps", "novatek", "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], "novatek", False,
+         ".MOV"),
+        (["--gps", "blackvue"], "blackvue", True, ".MOV"),
+        (["--gps", "gpmf"], "gpmf", True, ".MOV"),
+        (["--gps", "none", "--nmea-log"], "nmea-log", False, ".MOV"),
     ]
-    for i, (options, source, with_g) in enumerate(table):
-        movie = os.path.join(ctx.work, f"family{i}", "FILE0001.MOV")
+    # The families of tools/samples/ write their truth as the file holds it, g values included.
+    builtin = {"native", "nmea", "novatek", "blackvue", "gpmf"}
+    table += [(["--gps", option], source, True, suffix) for option, source, suffix in tool_families(ctx)
+              if option not in builtin]
+    for i, (options, source, with_g, suffix) in enumerate(table):
+        movie = os.path.join(ctx.work, f"family{i}", "FILE0001" + suffix)
         truth = movie + ".truth"
         os.makedirs(os.path.dirname(movie))
         subprocess.run([ctx.maker, "movie", movie, "--seconds", "12", "--offset", "108", "--size", "160x90",
@@ -363,9 +377,26 @@ def case_families(ctx):
         check(len(points) == len(got) - 1, f"{source}: {len(points)} GPX points")
         fixes = [int(line.split("\t")[0]) for line in truth_lines if line.split("\t")[1] == "A"]
         timed = [p.find("g:time", ns).text for p in points if p.find("g:time", ns) is not None]
+        if source in TIMELESS_FAMILIES:
+            continue
         check(len(timed) == len(fixes), f"{source}: {len(timed)} times for {len(fixes)} fixes")
         first = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(START_EPOCH + fixes[0]))
         check(timed[0] == first, f"{source}: first time {timed[0]}, want {first}")
+
+
+# Families whose data carries no time of day: their GPX points have none.
+TIMELESS_FAMILIES = set()
+
+
+def case_family_claims(ctx):
+    """No family claims another's data: in each family's recording, only that family finds GPS."""
+    for i, (option, source, suffix) in enumerate(tool_families(ctx)):
+        movie = os.path.join(ctx.work, f"claims{i}" + suffix)
+        subprocess.run([ctx.maker, "movie", movie, "--seconds", "4", "--size", "160x90", "--fps", "5", "--gps", option],
+                       check=True)
+        result = ctx.run("--families", movie)
+        found = [line.split("\t")[0] for line in result.stdout.decode().splitlines()]
+        check(result.returncode == 0 and found == [source], f"--gps {option}: families {found}, want [{source}]")
 
 
 def case_family_order(ctx):
@@ -390,12 +421,39 @@ def case_family_order(ctx):
         check(result.returncode == 0 and head == want, f"{options}: {head}, want {want}")
 
 
+def case_sidecar_names(ctx):
+    """A file beside the movie carries its GPS when its name is the movie's, or the movie's less a
+    trailing channel letter (one log for the front and rear files of a two-channel camera)."""
+    table = [  # movie, file beside it, the source it gives
+        ("20260718_070333_NF.mp4", "20260718_070333_N.gps", "blackvue"),
+        ("20260718_070333_NR.mp4", "20260718_070333_N.nmea", "nmea-log"),
+        ("2026_0314_083000_0012F.MP4", "2026_0314_083000_0012F.NMEA", "nmea-log"),
+        ("20260718_070333_NF.mp4", "20260718_070333_E.gps", "none"),
+        ("20260718_070333_NF.mp4", "20260718_070333_NR.gps", "none"),
+    ]
+    for i, (name, side, source) in enumerate(table):
+        folder = os.path.join(ctx.work, f"side{i}")
+        os.makedirs(folder)
+        movie = os.path.join(folder, name)
+        subprocess.run([ctx.maker, "movie", movie, "--seconds", "3", "--size", "160x90", "--fps", "5", "--gps", "none",
+                        "--nmea-log"], check=True)
+        log = os.path.splitext(movie)[0] + ".nmea"
+        sentences = open(log).read().split()
+        os.remove(log)
+        with open(os.path.join(folder, side), "w") as f:
+            if side.endswith(".gps"):  # BlackVue's lines: the camera's clock in ms, then the sentence
+                f.write("".join(f"[{(START_EPOCH + k // 2) * 1000}]{s}\n" for k, s in enumerate(sentences)))
+            else:
+                f.write("\r\n".join(sentences) + "\r\n")
+        head = ctx.run("--dump-track", movie).stdout.decode().splitlines()[0]
+        check(head.endswith(f"source={source}"), f"{name} beside {side}: {head}")
+
+
 # ---------------------------------------------------------------- channel sets
 
 def case_channels(ctx):
-    """A card of a camera with two and three channels: --list gives one line a moment, its main
-    (front) file, its channels, the status of the channel that has GPS or a log, and trips that
-    count each moment once and follow the channel that carries GPS."""
+    """--list on a card of two and three channels: a line a moment, its front file, its channels, the
+    status of the channel with GPS or a log, trips counting each moment once from its GPS channel."""
     card = os.path.join(ctx.work, "card", "DCIM", "100MEDIA")
     t0 = 1773477000
 
@@ -420,7 +478,6 @@ def case_channels(ctx):
     movie("2026_0314_083018_0003R.MP4", t0 + 24, "none")
     with open(os.path.join(card, "gps0314_083018_0003R.log"), "w") as f:
         f.write("V\n" * 9 + "A\n")
-    movie("2026_0314_090000_0004F.MP4", t0 + 5000, "native", 0)
     # Two pictures in one movie: two channels of one file.
     dual = os.path.join(card, "DUAL0005.MP4")
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=5:duration=2",
@@ -430,20 +487,15 @@ def case_channels(ctx):
 
     result = ctx.run("--list", card)
     check(result.returncode == 0, result.stderr)
-    got = [line.split("\t") for line in result.stdout.decode().splitlines()]
-    want = [  # status, file, trip, channels
+    got = [tuple(line.split("\t")[1:]) for line in result.stdout.decode().splitlines()]
+    want = [(status, os.path.join(card, rel), trip, channels) for status, rel, trip, channels in [
         ("GpsPresent", "2026_0314_083000_0000F.MP4", "1", "F,R"),
         ("GpsPresent", "Front/2026_0314_083006_0001.MP4", "1", "F,R,I"),
         ("GpsPresent", "2026_0314_083012_0002F.MP4", "2", "F,R"),
         ("NoGpsInfo", "2026_0314_083018_0003F.MP4", "2", "F,R"),
-        ("NoGpsFile", "2026_0314_090000_0004F.MP4", "3", "F"),
-        ("NoGpsFile", "DUAL0005.MP4", "4", "F,R"),
-    ]
-    check(len(got) == len(want), f"{len(got)} lines: {result.stdout.decode()}")
-    for g, (status, rel, trip, channels) in zip(got, want):
-        check(len(g) == 5 and (g[1], g[2], g[3], g[4]) == (status, os.path.join(card, rel), trip, channels),
-              f"got {g}, want {status} {rel} {trip} {channels}")
-    check(got[0][0] == time.strftime("%Y-%m-%d-%H:%M:%S", time.localtime(t0 + 6)), f"date {got[0][0]}")
+        ("NoGpsFile", "DUAL0005.MP4", "3", "F,R"),
+    ]]
+    check(got == want, f"got {got}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -72,25 +72,33 @@ void ReadAllSamples(const BoxReader& movie)
 }
 
 #ifdef VINDREL_FUZZ_GPS
-// Every family's reader on the same bytes: as a movie, as boxes, as text and as metadata.
+// Every family's reader on the same bytes: as a movie, as boxes, as files beside it, as text and
+// as metadata.
 void ReadGpsFamilies(const std::uint8_t* data, std::size_t size)
 {
     const auto source = MakeMemorySource(std::vector<std::uint8_t>(data, data + size));
-    GpsSecondTable novatek, blackvue, track, gpmf, log, lines, sample;
-    ReadNovatek(*source, novatek);
-    ReadBlackVueBoxes(*source, blackvue);
     std::unique_ptr<BoxReader> movie;
+    GpsInput input;
+    input.file = source.get();
     if (BoxReader::Open(source, &movie).ok()) {
-        const std::vector<std::uint32_t> formats = TrackSampleFormats(*source);
-        ReadNmeaTrack(*movie, formats, track);
-        ReadGpmfTrack(*movie, formats, gpmf);
+        input.movie = movie.get();
+        input.formats = TrackSampleFormats(*source);
+    }
+    input.sideFile = [&](std::string_view, std::vector<std::uint8_t>* bytes) {
+        bytes->assign(data, data + size);
+        return true;
+    };
+    std::vector<GpsSecondTable> tables;
+    for (const GpsFamilyRow& row : GpsFamilies()) {
+        if (row.read)
+            row.read(input, tables.emplace_back());
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    ReadNmeaLog(text, log);
-    ReadBlackVueData(text, text, -1, lines);
-    ReadGpmfSample(data, size, 0.0, 1.0, sample);
-    for (const GpsSecondTable* t : {&novatek, &blackvue, &track, &gpmf, &log, &lines, &sample})
-        if (t->Seconds() > std::size_t(kMaxGpsSeconds))
+    ReadNmeaLog(text, tables.emplace_back());
+    ReadBlackVueData(text, text, -1, tables.emplace_back());
+    ReadGpmfSample(data, size, 0.0, 1.0, tables.emplace_back());
+    for (const GpsSecondTable& t : tables)
+        if (t.Seconds() > std::size_t(kMaxGpsSeconds))
             std::abort();
 }
 #endif

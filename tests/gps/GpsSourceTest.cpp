@@ -171,7 +171,14 @@ TEST(GpsReaders, DamagedItemsAreSkippedAndCountedAsTruncatedOrMalformed)
                               std::string("\0\0\0\x64\0\0\0\0\0\x80\0\0\0", 13), -1, t);
          },
          2, 1, 1, 1},
-        {"Novatek", [&](GpsSecondTable& t) { ReadNovatek(*MakeMemorySource(novatek), t); }, 1, 1, 1, 1},
+        {"Novatek",
+         [&](GpsSecondTable& t) {
+             const auto file = MakeMemorySource(novatek);
+             GpsInput input;
+             input.file = file.get();
+             ReadNovatek(input, t);
+         },
+         1, 1, 1, 1},
         {"GPMF", [&](GpsSecondTable& t) { ReadGpmfSample(gpmf, sizeof gpmf, 0, 1, t); }, 0, 1, 0, 0},
         {"GPS9", [&](GpsSecondTable& t) { ReadGpmfSample(gps9.data(), gps9.size(), 0, 1, t); }, 1, 0, 0, 1},
     };

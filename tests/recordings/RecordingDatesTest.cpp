@@ -172,7 +172,7 @@ TEST(SortRecordingsByTime, RandomListsMatchTheLiteralBubbleSort)
     }
 }
 
-TEST(ListCommand, PrintsDateGpsRatingAndPathInListOrder)
+TEST(ListCommand, PrintsDateGpsRatingPathTripAndChannelsInListOrder)
 {
     TestFolder folder;
     // Recordings two folders deep, so that the log "two levels up" lies inside the test folder.
@@ -190,14 +190,9 @@ TEST(ListCommand, PrintsDateGpsRatingAndPathInListOrder)
     QTextStream out(&outBuffer);
     QTextStream err(&errText);
     EXPECT_EQ(RunListCommand(folder.Path("DCIM/100MEDIA"), out, err), 0);
-    // Files ten seconds apart with no movie in them: one trip.
-    const QString expected = "2014-05-06-10:00:10\tNoGpsInfo\t" + noInfo +
-                             "\t1\n"
-                             "2014-05-06-10:00:20\tGpsPresent\t" +
-                             present +
-                             "\t1\n"
-                             "2014-05-06-10:00:30\tNoGpsFile\t" +
-                             noFile + "\t1\n";
+    // Files ten seconds apart with no movie in them: one trip, each a front channel of its own.
+    const QString expected = "2014-05-06-10:00:10\tNoGpsInfo\t" + noInfo + "\t1\tF\n2014-05-06-10:00:20\tGpsPresent\t" +
+                             present + "\t1\tF\n2014-05-06-10:00:30\tNoGpsFile\t" + noFile + "\t1\tF\n";
     EXPECT_EQ(outBytes, expected.toUtf8());
     EXPECT_TRUE(errText.isEmpty());
 }

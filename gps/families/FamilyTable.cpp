@@ -1,0 +1,21 @@
+// The families in the order they are tried. A family's reader takes only data that carries its own
+// marker, so the order decides only for a file that holds two families' data.
+
+#include "gps/GpsReaders.h"
+
+#include <array>
+
+namespace {
+
+const std::array kFamilies = {
+    GpsFamilyRow{"native", "records \"A,…;\"/\"V,…;\" in the third track, a text track", nullptr},
+    GpsFamilyRow{"nmea-track", "NMEA sentences with '$' in a text or subtitle track", ReadNmeaTrack},
+    GpsFamilyRow{"novatek", "'free' boxes starting \"GPS \" with the RMC fields as 32-bit numbers", ReadNovatek},
+    GpsFamilyRow{"blackvue", "a top-level 'free' box with 'gps ' and '3gf ', or .gps and .3gf files", ReadBlackVue},
+    GpsFamilyRow{"gpmf", "a 'meta' track of 'gpmd' samples", ReadGpmfTrack},
+    GpsFamilyRow{"nmea-log", "an .nmea or .NMEA file beside the movie", ReadNmeaLogFile},
+};
+
+}  // namespace
+
+std::span<const GpsFamilyRow> GpsFamilies() { return kFamilies; }
