@@ -254,6 +254,14 @@ TimeScale BoxReaderEngine::MediaTimeScale(Media media)
     return track ? static_cast<TimeScale>(track->MediaTimeScale()) : 0;
 }
 
+OSErr BoxReaderEngine::GetMediaHandlerDescription(Media media, OSType* mediaType)
+{
+    const BoxTrack* track = FindTrack(media_, media);
+    if (mediaType)
+        *mediaType = track ? track->HandlerType() : 0;
+    return track ? noErr : kEngineInvalidMedia;
+}
+
 long BoxReaderEngine::MediaSampleCount(Media media)
 {
     const BoxTrack* track = FindTrack(media_, media);

@@ -37,6 +37,7 @@ public:
     Media TrackMedia(Track track) override;
     OSErr MediaDataRefKind(Media media, short index, OSType* kind) override;
     TimeScale MediaTimeScale(Media media) override;
+    OSErr GetMediaHandlerDescription(Media media, OSType* mediaType) override;
     long MediaSampleCount(Media media) override;
     OSErr ReadMediaSample(Media media, std::uint8_t* buffer, long capacity, long* byteCount,
                           TimeValue64 mediaTime) override;

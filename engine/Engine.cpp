@@ -39,6 +39,12 @@ OSErr EngineBackend::MediaDataRefKind(Media, short, OSType* kind)
     return failure_;
 }
 TimeScale EngineBackend::MediaTimeScale(Media) { return 0; }
+OSErr EngineBackend::GetMediaHandlerDescription(Media, OSType* mediaType)
+{
+    if (mediaType)
+        *mediaType = 0;
+    return failure_;
+}
 long EngineBackend::MediaSampleCount(Media) { return 0; }
 OSErr EngineBackend::ReadMediaSample(Media, std::uint8_t*, long, long* byteCount, TimeValue64)
 {
@@ -65,6 +71,10 @@ OSErr EngineMediaDataRefKind(Media media, short index, OSType* kind, void*, void
     return CurrentEngine().MediaDataRefKind(media, index, kind);
 }
 TimeScale EngineMediaTimeScale(Media media) { return CurrentEngine().MediaTimeScale(media); }
+OSErr EngineGetMediaHandlerDescription(Media media, OSType* mediaType)
+{
+    return CurrentEngine().GetMediaHandlerDescription(media, mediaType);
+}
 long EngineMediaSampleCount(Media media) { return CurrentEngine().MediaSampleCount(media); }
 OSErr EngineReadMediaSample(Media media, std::uint8_t* buffer, long capacity, long* byteCount, TimeValue64 mediaTime,
                             void*, long)
@@ -110,6 +120,10 @@ void EngineBackend::HaltMovie(Movie) {}
 void EngineBackend::MovieToEnd(Movie) {}
 void EngineBackend::SetMovieTime(Movie, TimeValue) {}
 void EngineBackend::SetMovieVolume(Movie, std::int16_t) {}
+void EngineBackend::SetMovieRate(Movie, Fixed) {}
+TimeValue EngineBackend::GetMovieTime(Movie) { return 0; }
+void EngineBackend::SetTrackEnabled(Track, bool) {}
+void EngineBackend::SetTrackLayer(Track, std::int16_t) {}
 void EngineBackend::GetMovieBox(Movie, EngineRect* box)
 {
     if (box)
@@ -167,6 +181,10 @@ void EngineHaltMovie(Movie movie) { CurrentEngine().HaltMovie(movie); }
 void EngineMovieToEnd(Movie movie) { CurrentEngine().MovieToEnd(movie); }
 void EngineSetMovieTime(Movie movie, TimeValue time) { CurrentEngine().SetMovieTime(movie, time); }
 void EngineSetMovieVolume(Movie movie, std::int16_t volume) { CurrentEngine().SetMovieVolume(movie, volume); }
+void EngineSetMovieRate(Movie movie, Fixed rate) { CurrentEngine().SetMovieRate(movie, rate); }
+TimeValue EngineGetMovieTime(Movie movie) { return CurrentEngine().GetMovieTime(movie); }
+void EngineSetTrackEnabled(Track track, bool enabled) { CurrentEngine().SetTrackEnabled(track, enabled); }
+void EngineSetTrackLayer(Track track, std::int16_t layer) { CurrentEngine().SetTrackLayer(track, layer); }
 void EngineGetMovieBox(Movie movie, EngineRect* box) { CurrentEngine().GetMovieBox(movie, box); }
 void EngineSetMovieBox(Movie movie, const EngineRect& box) { CurrentEngine().SetMovieBox(movie, box); }
 void EngineSizeWindow(Port port, short width, short height, bool redraw)

@@ -16,6 +16,9 @@ using OSType = std::uint32_t;
 using TimeValue = std::int32_t;
 using TimeValue64 = std::int64_t;
 using TimeScale = std::int32_t;
+/// A 16.16 fixed-point number: 0x10000 is 1.0.
+using Fixed = std::int32_t;
+constexpr Fixed kFixed1 = 0x10000;
 
 constexpr OSErr noErr = 0;
 constexpr OSErr kEngineFileNotFound = -43;      ///< the file does not exist or cannot be opened
@@ -156,6 +159,8 @@ public:
     virtual Media TrackMedia(Track track);
     virtual OSErr MediaDataRefKind(Media media, short index, OSType* kind);
     virtual TimeScale MediaTimeScale(Media media);
+    /// The kind of the media's track: 'vide', 'soun', 'text', ... (*mediaType 0 when unknown).
+    virtual OSErr GetMediaHandlerDescription(Media media, OSType* mediaType);
     virtual long MediaSampleCount(Media media);
     virtual OSErr ReadMediaSample(Media media, std::uint8_t* buffer, long capacity, long* byteCount,
                                   TimeValue64 mediaTime);
@@ -195,6 +200,17 @@ public:
     virtual void SetMovieTime(Movie movie, TimeValue time);
     /// Volume 0 to 1000.
     virtual void SetMovieVolume(Movie movie, std::int16_t volume);
+    /// Plays at this rate (kFixed1 the movie's own speed); 0 halts. A later PlayMovie plays on
+    /// at the last rate above 0.
+    virtual void SetMovieRate(Movie movie, Fixed rate);
+    /// Where the movie is at this moment, in its own time units (0 when it cannot tell).
+    virtual TimeValue GetMovieTime(Movie movie);
+    /// Shows a video track, or plays a sound track, or leaves it out. Of a movie's video tracks
+    /// one is shown: enabling one disables the others.
+    virtual void SetTrackEnabled(Track track, bool enabled);
+    /// Puts the movie of a video track in front of (lower layer) or behind (higher layer) the other
+    /// movies of its window; movies start at layer 0.
+    virtual void SetTrackLayer(Track track, std::int16_t layer);
     virtual void GetMovieBox(Movie movie, EngineRect* box);
     /// The picture is scaled into this box of the movie's port.
     virtual void SetMovieBox(Movie movie, const EngineRect& box);
@@ -251,6 +267,7 @@ Media EngineTrackMedia(Track track);
 OSErr EngineMediaDataRefKind(Media media, short index, OSType* kind, void* dataRef = nullptr,
                              void* attributes = nullptr);
 TimeScale EngineMediaTimeScale(Media media);
+OSErr EngineGetMediaHandlerDescription(Media media, OSType* mediaType);
 long EngineMediaSampleCount(Media media);
 OSErr EngineReadMediaSample(Media media, std::uint8_t* buffer, long capacity, long* byteCount, TimeValue64 mediaTime,
                             void* sampleDescription = nullptr, long maxSamples = 1);
@@ -274,6 +291,10 @@ void EngineHaltMovie(Movie movie);
 void EngineMovieToEnd(Movie movie);
 void EngineSetMovieTime(Movie movie, TimeValue time);
 void EngineSetMovieVolume(Movie movie, std::int16_t volume);
+void EngineSetMovieRate(Movie movie, Fixed rate);
+TimeValue EngineGetMovieTime(Movie movie);
+void EngineSetTrackEnabled(Track track, bool enabled);
+void EngineSetTrackLayer(Track track, std::int16_t layer);
 void EngineGetMovieBox(Movie movie, EngineRect* box);
 void EngineSetMovieBox(Movie movie, const EngineRect& box);
 void EngineSizeWindow(Port port, short width, short height, bool redraw);

@@ -326,6 +326,7 @@ void MpvPlayer::HandleEvent(const mpv_event& event)
             timePos_ = has && property->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(property->data) : 0;
             if (!std::isfinite(timePos_))
                 timePos_ = 0;
+            timePosAt_ = std::chrono::steady_clock::now();
             if (!seekPending_)
                 awaitingPosition_ = false;
             break;
@@ -562,6 +563,35 @@ void MpvPlayer::ToEnd()
     Command({"seek", "100", "absolute-percent+exact"});
     seekPending_ = awaitingPosition_ = false;
     atEnd_ = true;
+}
+
+void MpvPlayer::SetSpeed(double speed)
+{
+    speed = std::clamp(speed, 0.01, 100.0);
+    if (speed == speed_)
+        return;
+    mpv_.set_property_async(handle_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+    speed_ = speed;
+}
+
+void MpvPlayer::SelectTrack(const char* kind, int id)
+{
+    const std::string value = id > 0 ? std::to_string(id) : std::string("no");
+    const char* text = value.c_str();
+    mpv_.set_property_async(handle_, 0, kind, MPV_FORMAT_STRING, &text);
+}
+
+double MpvPlayer::PositionNow()
+{
+    bool atEnd = false;
+    const double at = Position(&atEnd);
+    if (atEnd || paused_ || seekPending_ || awaitingPosition_)
+        return at;
+    // time-pos is announced once a frame: the time since then is added, for at most a few
+    // frames (a movie that stalls does not run on here).
+    using namespace std::chrono;
+    const double since = duration<double>(steady_clock::now() - timePosAt_).count();
+    return at + std::clamp(since, 0.0, 0.1) * speed_;
 }
 
 void MpvPlayer::SetVolume(double volume)

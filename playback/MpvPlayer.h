@@ -13,6 +13,7 @@
 #include "playback/VideoOutput.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,15 @@ public:
     bool ShowFrameAt(double seconds, int timeoutMs);
     /// Paused at the end, showing the last frame.
     void ToEnd();
+    /// Playback speed, 1 the movie's own.
+    void SetSpeed(double speed);
+    double Speed() const { return speed_; }
+    /// Chooses the track of a kind ("vid", "aid") by its number among the tracks of that kind,
+    /// from 1; 0 plays none of that kind.
+    void SelectTrack(const char* kind, int id);
+    /// Position() at this moment: while the movie plays, the time since mpv last announced its
+    /// position is added.
+    double PositionNow();
     /// 0 to 100.
     void SetVolume(double volume);
     double Volume() const { return volume_; }
@@ -140,6 +150,8 @@ private:
 
     // What mpv announced.
     double timePos_ = 0;
+    std::chrono::steady_clock::time_point timePosAt_{};  // when timePos_ was announced
+    double speed_ = 1;
     bool eofReached_ = false;
     bool paused_ = true;
     double volume_ = 100;

@@ -133,6 +133,9 @@ struct RealEngine::MovieState {
     std::uintptr_t port = 0;
     std::uintptr_t controller = 0;
     EngineRect box;
+    std::int16_t layer = 0;         // the lower, the further in front of the port's other movies
+    int videoShown = 1;             // the video track mpv shows (from 1; 0 none), as it starts
+    int soundPlayed = 1;            // the sound track it plays
     QPointer<QWidget> videoWindow;  // mpv draws into it; the port's window owns it
     std::unique_ptr<MpvPlayer> player;
     std::uint64_t framesPainted = 0;  // distinct frames that reached the screen
@@ -305,6 +308,7 @@ void RealEngine::DropMovie(std::uintptr_t key)
     for (auto& [handle, controller] : controllers_)
         if (controller->movie == key)
             controller->movie = 0;
+    std::erase_if(tracks_, [key](const auto& t) { return t.second.movie == key; });
     std::unique_ptr<MovieState> gone = std::move(it->second);
     movies_.erase(it);
     if (gone->player)
@@ -352,7 +356,10 @@ Track RealEngine::TrackAt(Movie movie, long index)
     MovieState* state = FindMovie(movie);
     if (state && !state->fromStructure)
         return nullptr;
-    return structure_->TrackAt(movie, index);
+    Track track = structure_->TrackAt(movie, index);
+    if (track && state)
+        tracks_[HandleKey(track)] = TrackOwner{HandleKey(movie), index};
+    return track;
 }
 
 Media RealEngine::TrackMedia(Track track) { return structure_->TrackMedia(track); }
@@ -361,6 +368,10 @@ OSErr RealEngine::MediaDataRefKind(Media media, short index, OSType* kind)
     return structure_->MediaDataRefKind(media, index, kind);
 }
 TimeScale RealEngine::MediaTimeScale(Media media) { return structure_->MediaTimeScale(media); }
+OSErr RealEngine::GetMediaHandlerDescription(Media media, OSType* mediaType)
+{
+    return structure_->GetMediaHandlerDescription(media, mediaType);
+}
 long RealEngine::MediaSampleCount(Media media) { return structure_->MediaSampleCount(media); }
 OSErr RealEngine::ReadMediaSample(Media media, std::uint8_t* buffer, long capacity, long* byteCount,
                                   TimeValue64 mediaTime)
@@ -617,9 +628,14 @@ void RealEngine::PaintPort(std::uintptr_t portKey, QPainter& painter, int origin
         return;
     painter.translate(-originX, -originY);
     const auto now = std::chrono::steady_clock::now();
-    for (auto& [key, movie] : movies_) {
-        if (movie->port != portKey || !movie->player)
-            continue;
+    std::vector<MovieState*> stack;
+    for (auto& [key, movie] : movies_)
+        if (movie->port == portKey && movie->player)
+            stack.push_back(movie.get());
+    // The back first: the highest layer, then on to the lowest.
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](const MovieState* a, const MovieState* b) { return a->layer > b->layer; });
+    for (MovieState* movie : stack) {
         const MpvPlayer& player = *movie->player;
         const QRect box = ToQRect(movie->box);
         if (player.FrameWidth() <= 0 || box.isEmpty())
@@ -763,6 +779,106 @@ void RealEngine::SetMovieVolume(Movie movie, std::int16_t volume)
 {
     if (MovieState* state = FindMovie(movie); state && state->player)
         state->player->SetVolume(std::clamp<int>(volume, 0, 1000) / 10.0);
+}
+
+void RealEngine::SetMovieRate(Movie movie, Fixed rate)
+{
+    MovieState* state = FindMovie(movie);
+    if (!state || !state->player)
+        return;
+    if (rate <= 0) {
+        state->player->Halt();
+        return;
+    }
+    state->player->SetSpeed(double(rate) / kFixed1);
+    state->player->Play();
+}
+
+TimeValue RealEngine::GetMovieTime(Movie movie)
+{
+    MovieState* state = FindMovie(movie);
+    const TimeScale scale = MovieTimeScale(movie);
+    if (!state || !state->player || scale <= 0)
+        return 0;
+    bool atEnd = false;
+    state->player->Position(&atEnd);
+    const TimeValue duration = MovieDuration(movie);
+    if (atEnd)
+        return std::max<TimeValue>(duration, 0);
+    double units = std::floor(state->player->PositionNow() * scale + 1e-6);
+    if (duration > 0)
+        units = std::min(units, double(duration));
+    return TimeValue(std::clamp(units, 0.0, 2147483647.0));
+}
+
+bool RealEngine::TrackPlace(Track track, MovieState** movie, OSType* kind, int* number)
+{
+    auto owner = tracks_.find(HandleKey(track));
+    if (owner == tracks_.end())
+        return false;
+    MovieState* state = FindMovie(HandleFromKey<Movie>(owner->second.movie));
+    OSType type = 0;
+    if (!state || structure_->GetMediaHandlerDescription(structure_->TrackMedia(track), &type) != noErr)
+        return false;
+    // mpv numbers the tracks of each kind from 1 in the file's order.
+    const Movie handle = HandleFromKey<Movie>(state->handle);
+    int n = 0;
+    for (long i = 1; i <= owner->second.index; ++i) {
+        OSType other = 0;
+        Media media = structure_->TrackMedia(structure_->TrackAt(handle, i));
+        if (structure_->GetMediaHandlerDescription(media, &other) == noErr && other == type)
+            ++n;
+    }
+    *movie = state;
+    *kind = type;
+    *number = n;
+    return true;
+}
+
+void RealEngine::SetTrackEnabled(Track track, bool enabled)
+{
+    MovieState* movie = nullptr;
+    OSType kind = 0;
+    int number = 0;
+    if (!TrackPlace(track, &movie, &kind, &number) || !movie->player)
+        return;
+    const bool video = kind == FourCC("vide");
+    if (!video && kind != FourCC("soun"))
+        return;
+    int& chosen = video ? movie->videoShown : movie->soundPlayed;
+    // Leaving out a track that is not the one played changes nothing.
+    const int now = enabled ? number : (chosen == number ? 0 : chosen);
+    if (now == chosen)
+        return;
+    chosen = now;
+    qCInfo(lcEngine) << "player" << movie->player->Id() << (video ? "video track" : "sound track") << now;
+    movie->player->SelectTrack(video ? "vid" : "aid", now);
+}
+
+void RealEngine::SetTrackLayer(Track track, std::int16_t layer)
+{
+    MovieState* movie = nullptr;
+    OSType kind = 0;
+    int number = 0;
+    if (!TrackPlace(track, &movie, &kind, &number) || movie->layer == layer)
+        return;
+    movie->layer = layer;
+    Restack(movie->port);
+}
+
+void RealEngine::Restack(std::uintptr_t portKey)
+{
+    std::vector<MovieState*> stack;
+    for (auto& [key, movie] : movies_)
+        if (movie->port == portKey)
+            stack.push_back(movie.get());
+    // Raised from the back to the front: the highest layer first, the lowest last.
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](const MovieState* a, const MovieState* b) { return a->layer > b->layer; });
+    for (MovieState* movie : stack)
+        if (movie->videoWindow)
+            movie->videoWindow->raise();
+    UpdateSurface(portKey);  // the surface with the pictures stays on top
 }
 
 void RealEngine::GetMovieBox(Movie movie, EngineRect* box)
@@ -1062,6 +1178,7 @@ RealEngine::MovieStats RealEngine::Stats(Movie movie) const
     stats.decoderFramesDropped = state->player->DecoderFramesDropped();
     stats.firstPaint = state->firstPaint;
     stats.volume = state->player->Volume();
+    stats.speed = state->player->Speed();
     stats.paused = state->player->Paused();
     return stats;
 }

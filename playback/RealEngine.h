@@ -49,6 +49,7 @@ public:
     Media TrackMedia(Track track) override;
     OSErr MediaDataRefKind(Media media, short index, OSType* kind) override;
     TimeScale MediaTimeScale(Media media) override;
+    OSErr GetMediaHandlerDescription(Media media, OSType* mediaType) override;
     long MediaSampleCount(Media media) override;
     OSErr ReadMediaSample(Media media, std::uint8_t* buffer, long capacity, long* byteCount,
                           TimeValue64 mediaTime) override;
@@ -69,6 +70,10 @@ public:
     void MovieToEnd(Movie movie) override;
     void SetMovieTime(Movie movie, TimeValue time) override;
     void SetMovieVolume(Movie movie, std::int16_t volume) override;
+    void SetMovieRate(Movie movie, Fixed rate) override;
+    TimeValue GetMovieTime(Movie movie) override;
+    void SetTrackEnabled(Track track, bool enabled) override;
+    void SetTrackLayer(Track track, std::int16_t layer) override;
     void GetMovieBox(Movie movie, EngineRect* box) override;
     void SetMovieBox(Movie movie, const EngineRect& box) override;
     void SizeWindow(Port port, short width, short height, bool redraw) override;
@@ -96,6 +101,7 @@ public:
         std::int64_t decoderFramesDropped = -1;              ///< mpv's decoder-frame-drop-count
         std::chrono::steady_clock::time_point firstPaint{};  ///< epoch when nothing was painted yet
         double volume = -1;                                  ///< mpv's volume, 0 to 100
+        double speed = 1;                                    ///< mpv's playback speed
         bool paused = true;
     };
     MovieStats Stats(Movie movie) const;
@@ -139,6 +145,11 @@ private:
     /// A movie's frame changed: the window that shows it is laid out or repainted.
     void FrameChanged(MovieState& movie, bool deferLayout);
     TimeValue CurrentTime(MovieState& movie);
+    /// The movie of a track handed out by TrackAt, and the track's kind and number among the
+    /// movie's tracks of that kind (from 1); false for an unknown or damaged track.
+    bool TrackPlace(Track track, MovieState** movie, OSType* kind, int* number);
+    /// The movies' windows of a port stacked by their layers, the lowest in front.
+    void Restack(std::uintptr_t port);
 
     std::shared_ptr<MpvLibrary> library_;
     std::unique_ptr<EngineBackend> structure_;
@@ -156,6 +167,11 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<PortState>> ports_;
     std::map<std::uintptr_t, std::unique_ptr<ControllerState>> controllers_;
     std::map<std::uintptr_t, std::unique_ptr<PictureState>> pictures_;
+    struct TrackOwner {
+        std::uintptr_t movie = 0;
+        long index = 0;  // from 1
+    };
+    std::map<std::uintptr_t, TrackOwner> tracks_;  // tracks TrackAt handed out
     std::uintptr_t currentPort_ = 0;
     // Handles of this engine's own objects; far above the structure engine's serial numbers.
     std::uintptr_t nextHandle_ = std::uintptr_t(1) << 40;

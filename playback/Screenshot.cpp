@@ -25,12 +25,15 @@ bool WritableFolder(const QString& path)
 }
 }  // namespace
 
-QString ScreenshotFileName(const QDateTime& t)
+QString ScreenshotFileName(const QDateTime& t, QChar channel)
 {
     const QDate d = t.date();
     const QTime c = t.time();
-    return QString::asprintf("VideoShots-%04d-%02d-%02d-%02dh%02dm%02ds.bmp", d.year(), d.month(), d.day(), c.hour(),
-                             c.minute(), c.second());
+    QString name = QString::asprintf("VideoShots-%04d-%02d-%02d-%02dh%02dm%02ds", d.year(), d.month(), d.day(),
+                                     c.hour(), c.minute(), c.second());
+    if (!channel.isNull())
+        name += QLatin1Char('-') + channel;
+    return name + QStringLiteral(".bmp");
 }
 
 QString ScreenshotFolder(const QString& executableFolder, const QString& picturesFolder)
@@ -48,11 +51,12 @@ QString ScreenshotFolder(const QString& executableFolder, const QString& picture
     return QString();
 }
 
-QString WriteScreenshotFile(const QString& folder, const QDateTime& localTime, const std::vector<std::uint8_t>& bytes)
+QString WriteScreenshotFile(const QString& folder, const QDateTime& localTime, const std::vector<std::uint8_t>& bytes,
+                            QChar channel)
 {
     if (folder.isEmpty() || bytes.empty())
         return QString();
-    const QString base = ScreenshotFileName(localTime);
+    const QString base = ScreenshotFileName(localTime, channel);
     const QString stem = base.left(base.size() - 4);  // without ".bmp"
     for (int n = 1; n <= kMaxSameSecond; ++n) {
         const QString name = n == 1 ? base : QStringLiteral("%1-%2.bmp").arg(stem).arg(n);
@@ -76,12 +80,40 @@ QString WriteScreenshotFile(const QString& folder, const QDateTime& localTime, c
     return QString();
 }
 
-QString TakeScreenshot(CVideoView& view, const QString& folder)
+QString TakeScreenshot(CVideoView& view, const QString& folder, const QDateTime& at)
 {
-    return view.movieWrapper ? TakeScreenshot(*view.movieWrapper, folder) : QString();
+    return view.movieWrapper ? TakeScreenshot(*view.movieWrapper, folder, at) : QString();
 }
 
-QString TakeScreenshot(CQuickTime& wrapper, const QString& folder)
+namespace {
+/// The folder given (made when missing), or the usual screenshot folder.
+QString ShotFolder(const QString& folder)
+{
+    if (!folder.isEmpty())
+        return QDir().mkpath(folder) ? folder : QString();
+    return ScreenshotFolder(QCoreApplication::applicationDirPath(),
+                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+}  // namespace
+
+QString TakeChannelScreenshot(Movie movie, QChar channel, const QString& folder, const QDateTime& at)
+{
+    if (!movie)
+        return QString();
+    // Halted first, so that the frame asked for is the one on the screen.
+    EngineHaltMovie(movie);
+    PicHandle picture = EngineMoviePicture(movie, EngineGetMovieTime(movie));
+    if (!picture)
+        return QString();
+    const std::vector<std::uint8_t> dib = EnginePictureToDib(picture);
+    EngineDisposePicture(picture);
+    const std::vector<std::uint8_t> file = BitmapFileFromDib(dib);
+    if (file.empty())
+        return QString();
+    return WriteScreenshotFile(ShotFolder(folder), at.isValid() ? at : QDateTime::currentDateTime(), file, channel);
+}
+
+QString TakeScreenshot(CQuickTime& wrapper, const QString& folder, const QDateTime& at)
 {
     Movie movie = wrapper.movie;
     if (!movie || !wrapper.controller)
@@ -111,9 +143,5 @@ QString TakeScreenshot(CQuickTime& wrapper, const QString& folder)
     const std::vector<std::uint8_t> file = BitmapFileFromDib(dib);
     if (file.empty())
         return QString();
-    const QString target = folder.isEmpty()
-                               ? ScreenshotFolder(QCoreApplication::applicationDirPath(),
-                                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                               : (QDir().mkpath(folder) ? folder : QString());
-    return WriteScreenshotFile(target, QDateTime::currentDateTime(), file);
+    return WriteScreenshotFile(ShotFolder(folder), at.isValid() ? at : QDateTime::currentDateTime(), file);
 }

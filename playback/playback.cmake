@@ -17,6 +17,7 @@ add_library(vindrel_playback STATIC
   VideoView.cpp
   Screenshot.cpp
   FrameCommand.cpp
+  ChannelMovies.cpp
 )
 vindrel_folder_include(vindrel_playback PUBLIC playback)
 target_include_directories(vindrel_playback PUBLIC ${MPV_INCLUDE_DIR})

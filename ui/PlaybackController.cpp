@@ -10,12 +10,17 @@
 #include "gps/RecordingName.h"
 #include "map/GoogleMapView.h"
 #include "playback/QuickTime.h"
+#include "playback/Screenshot.h"
+#include "recordings/ChannelSets.h"
 #include "ui/UiStrings.h"
 #include "ui/WindowLog.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QShortcut>
+#include <QStyleHints>
 #include <QUrl>
 
 #include <algorithm>
@@ -87,6 +92,25 @@ CPlaybackController::CPlaybackController(PlaybackControls controls, PlaybackServ
         }
         qCInfo(lcWindow) << "the unplayable recording's notice has been shown; the list goes on";
         AdvanceToNextRecording();
+    });
+
+    // The channels of a set: C changes how they share the video area, a click swaps one with the
+    // main picture (after the time in which a second click would make it a double click).
+    auto* cycle = new QShortcut(QKeySequence(Qt::Key_C), window);  // owned by the window
+    connect(cycle, &QShortcut::activated, this, &CPlaybackController::CycleChannelView);
+    swapTimer_.setSingleShot(true);
+    swapTimer_.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    connect(&swapTimer_, &QTimer::timeout, this, [this] {
+        if (!c_.videoView || channels_.Count() < 2)
+            return;
+        const int hit = ChannelAt(ChannelPlaces(c_.videoView->width(), c_.videoView->height()), frontChannel_,
+                                  swapAt_.x(), swapAt_.y());
+        if (hit < 0 || std::size_t(hit) == frontChannel_)
+            return;
+        frontChannel_ = std::size_t(hit);
+        frontLetter_ = channels_.LetterAt(frontChannel_);
+        qCInfo(lcWindow) << "channel" << frontLetter_ << "is the main picture now";
+        PlaceMovies(c_.videoView->width(), c_.videoView->height());
     });
 }
 
@@ -190,6 +214,8 @@ int CPlaybackController::OpenCurrentRecording()
     CQuickTime& wrapper = *c_.videoView->movieWrapper;
     const QByteArray narrowPath = QFile::encodeName(entry.filePath);
     qCDebug(lcWindow) << "open" << entry.filePath;
+    // The channels of the recording before go with it; the new ones open over the new movie.
+    channels_.Close();
     wrapper.OpenMovie(narrowPath.constData());
     const Movie movie = wrapper.movie;
     if (!movie) {
@@ -198,6 +224,7 @@ int CPlaybackController::OpenCurrentRecording()
         return 0;
     }
     HideUnplayable();
+    OpenChannels(entry);
     // A damaged track is left out by the engine; the log says which and why.
     for (long i = 1; i <= EngineTrackCount(movie); ++i) {
         if (!EngineTrackMedia(EngineTrackAt(movie, i))) {
@@ -206,8 +233,19 @@ int CPlaybackController::OpenCurrentRecording()
     }
 
     // The record text track as always; where it gives nothing, the camera's other GPS families.
-    const bool ok = ReadRecordingTracks(movie, entry.filePath, state_.textTrackData, state_.gpsTrack,
-                                        c_.gSensorGraph.gSensorSeries());
+    bool ok = ReadRecordingTracks(movie, entry.filePath, state_.textTrackData, state_.gpsTrack,
+                                  c_.gSensorGraph.gSensorSeries());
+    if (!ok && !entry.channels.empty()) {
+        // The main file has no GPS: the set's channel that carries it gives the route.
+        int gpsChannel = -1;
+        RecordingFileTracks set = ReadSetTracks(entry, &gpsChannel);
+        if (gpsChannel >= 0 && set.tracks.family != GpsFamily::None) {
+            qCDebug(lcWindow) << "GPS from channel" << entry.channels[static_cast<std::size_t>(gpsChannel)].letter;
+            state_.gpsTrack = std::move(set.tracks.gpsTrack);
+            c_.gSensorGraph.gSensorSeries().assign(set.tracks.gSensorSeries.begin(), set.tracks.gSensorSeries.end());
+            ok = true;
+        }
+    }
     if (ok && entry.gpsStatus == GpsPresent) {
         c_.mapView.SendRouteToMap(QList<GpsSample>(state_.gpsTrack.begin(), state_.gpsTrack.end()));
     }
@@ -216,7 +254,7 @@ int CPlaybackController::OpenCurrentRecording()
     }
     // The movie starts at the volume the volume slider shows.
     EngineSetMovieVolume(movie, static_cast<std::int16_t>(c_.volumeSlider.position() * 10));
-    EnginePlayMovie(movie);
+    PlayMovies();
 
     // A time scale of 0 with a duration gives 0 seconds rather than a division by zero.
     c_.videoView->SetMovieTiming(EngineMovieDuration(movie), EngineMovieTimeScale(movie));
@@ -228,12 +266,7 @@ int CPlaybackController::OpenCurrentRecording()
     c_.playButton.hide();
 
     const LayoutRect view = VideoViewRect(c_.videoRect);
-    EngineRect box;
-    box.top = 0;
-    box.left = 0;
-    box.bottom = static_cast<std::int16_t>(view.height);
-    box.right = static_cast<std::int16_t>(view.width);
-    EngineSetMovieBox(movie, box);
+    PlaceMovies(view.width, view.height);
     c_.videoView->setGeometry(view.x, view.y, view.width, view.height);
     c_.videoView->update();
 
@@ -294,6 +327,9 @@ void CPlaybackController::PeriodicUpdate()
     if (!c_.videoView || !c_.videoView->movieWrapper) {
         return;
     }
+    if (state_.recordingLoaded) {
+        channels_.Follow();
+    }
     TimeScale scale = 0;
     const MovieController controller = c_.videoView->movieWrapper->controller;
     const TimeValue time = controller ? ControllerCurrentTime(controller, &scale) : 0;
@@ -339,6 +375,8 @@ void CPlaybackController::PeriodicUpdate()
 void CPlaybackController::AdvanceToNextRecording()
 {
     const bool another = list_.StepToNext();
+    // The channels stand at the main movie's end until the next recording replaces them.
+    channels_.Halt();
     state_.advancing = true;
     state_.nextSecond = 0;
     if (another) {
@@ -360,6 +398,7 @@ void CPlaybackController::ShowUnplayable(std::int32_t error, const QString& reas
         why = reason.isEmpty() ? QString::fromUtf8(texts[kUnplayableNoReason]) : reason;
     }
     qCInfo(lcWindow) << "cannot play recording" << list_.currentRecording() << "- error" << error << reason;
+    channels_.Close();
     unplayableIndex_ = list_.currentRecording();
     notice_.setText(QString::fromUtf8(texts[kUnplayableHeadline]) + QStringLiteral("\n\n") + why);
 
@@ -408,8 +447,8 @@ void CPlaybackController::Play()
     if (state_.stopped) {
         return;
     }
-    if (const Movie movie = CurrentMovie()) {
-        EnginePlayMovie(movie);
+    if (CurrentMovie()) {
+        PlayMovies();
     }
     c_.pauseButton.show();
     c_.playButton.hide();
@@ -420,8 +459,8 @@ void CPlaybackController::Pause()
     if (state_.stopped) {
         return;
     }
-    if (const Movie movie = CurrentMovie()) {
-        EngineHaltMovie(movie);
+    if (CurrentMovie()) {
+        HaltMovies();
     }
     c_.pauseButton.hide();
     c_.playButton.show();
@@ -439,6 +478,8 @@ void CPlaybackController::StopPlayback()
     if (movie) {
         EngineMovieToEnd(movie);
     }
+    // The channels' pictures go; the stop picture shows.
+    channels_.Close();
     c_.videoView->ShowStopPicture(c_.videoRect.Width(), c_.videoRect.Height());
     c_.videoView->movieWrapper->movie = nullptr;  // forgotten, not released
     ClearReadouts();
@@ -459,7 +500,9 @@ void CPlaybackController::SeekToSlider()
     if (const Movie movie = CurrentMovie()) {
         const int second = c_.progressSlider.position();
         state_.nextSecond = second + 1;
-        EngineSetMovieTime(movie, static_cast<TimeValue>(static_cast<std::int64_t>(second) * c_.videoView->timeScale));
+        const auto time = static_cast<TimeValue>(static_cast<std::int64_t>(second) * c_.videoView->timeScale);
+        EngineSetMovieTime(movie, time);
+        channels_.SetTime(time);
     }
 }
 
@@ -480,12 +523,118 @@ bool CPlaybackController::ListHost::HasMovie() const
 
 void CPlaybackController::ListHost::HaltMovie()
 {
-    if (const Movie movie = p.CurrentMovie()) {
-        EngineHaltMovie(movie);
+    if (p.CurrentMovie()) {
+        p.HaltMovies();
     }
 }
 
 QString CPlaybackController::ListHost::BrowseForFolder()
 {
     return p.services_.browseForFolder ? p.services_.browseForFolder() : QString();
+}
+
+// ---- The channels of the playing recording --------------------------------------------------
+
+void CPlaybackController::OpenChannels(const RecordingEntry& entry)
+{
+    frontChannel_ = 0;
+    if (entry.channels.empty()) {
+        return;  // a recording of one channel: its movie alone, as always
+    }
+    std::vector<ChannelSource> sources;
+    for (const RecordingChannel& channel : entry.channels) {
+        sources.push_back(
+            ChannelSource{channel.letter, QFile::encodeName(channel.filePath).toStdString(), channel.videoTrack});
+    }
+    CQuickTime& wrapper = *c_.videoView->movieWrapper;
+    channels_.Open(wrapper.movie, wrapper.naturalBox, sources, c_.videoView.get());
+    for (std::size_t i = 0; i < channels_.Count(); ++i) {
+        if (!frontLetter_.isNull() && channels_.LetterAt(i) == frontLetter_) {
+            frontChannel_ = i;
+        }
+    }
+    qCInfo(lcWindow) << "channels:" << channels_.Count() << "of" << entry.channels.size() << "open, main picture"
+                     << channels_.LetterAt(frontChannel_);
+}
+
+std::vector<LayoutRect> CPlaybackController::ChannelPlaces(int width, int height) const
+{
+    std::vector<ChannelPicture> pictures;
+    for (std::size_t i = 0; i < channels_.Count(); ++i) {
+        const EngineRect box = channels_.NaturalBoxAt(i);
+        pictures.push_back(ChannelPicture{box.right - box.left, box.bottom - box.top});
+    }
+    return PlaceChannels(width, height, pictures, frontChannel_, channelView_);
+}
+
+void CPlaybackController::PlaceMovies(int width, int height)
+{
+    const Movie movie = CurrentMovie();
+    if (!movie) {
+        return;
+    }
+    if (channels_.Count() < 2) {
+        EngineRect box;
+        box.bottom = Reduce16(height);
+        box.right = Reduce16(width);
+        EngineSetMovieBox(movie, box);
+        return;
+    }
+    std::vector<EngineRect> boxes;
+    for (const LayoutRect& r : ChannelPlaces(width, height)) {
+        boxes.push_back(EngineRect{Reduce16(r.y), Reduce16(r.x), Reduce16(static_cast<long long>(r.y) + r.height),
+                                   Reduce16(static_cast<long long>(r.x) + r.width)});
+    }
+    channels_.SetBoxes(boxes, frontChannel_);
+}
+
+void CPlaybackController::HaltMovies()
+{
+    if (const Movie movie = CurrentMovie()) {
+        EngineHaltMovie(movie);
+        channels_.Halt();
+    }
+}
+
+void CPlaybackController::PlayMovies()
+{
+    if (const Movie movie = CurrentMovie()) {
+        EnginePlayMovie(movie);
+        channels_.Play();
+    }
+}
+
+void CPlaybackController::CycleChannelView()
+{
+    if (channels_.Count() < 2) {
+        return;  // a recording of one channel has no views
+    }
+    channelView_ = NextChannelView(channelView_);
+    qCInfo(lcWindow) << "channel view" << int(channelView_);
+    if (c_.videoView) {
+        PlaceMovies(c_.videoView->width(), c_.videoView->height());
+    }
+}
+
+void CPlaybackController::OnVideoClick(const QPoint& pos)
+{
+    if (channels_.Count() < 2) {
+        return;
+    }
+    swapAt_ = pos;
+    swapTimer_.start();
+}
+
+void CPlaybackController::OnVideoDoubleClick() { swapTimer_.stop(); }
+
+void CPlaybackController::TakeChannelScreenshots(const QString& folder, const QDateTime& at)
+{
+    for (std::size_t i = 1; i < channels_.Count(); ++i) {
+        const QString path = TakeChannelScreenshot(channels_.MovieAt(i), channels_.LetterAt(i), folder, at);
+        qCInfo(lcWindow) << "screenshot of channel" << channels_.LetterAt(i) << (path.isEmpty() ? "not saved" : path);
+    }
+    // The main movie plays on after its screenshot; so do its channels.
+    if (channels_.Count() > 1) {
+        channels_.Play();
+    }
 }

@@ -7,11 +7,14 @@
 
 #include "gps/GpsTextTrack.h"
 #include "gps/GpsTypes.h"
+#include "playback/ChannelMovies.h"
 #include "playback/VideoView.h"
 #include "recordings/RecordingList.h"
+#include "ui/ChannelLayout.h"
 #include "ui/Layout.h"
 #include "ui/ListViewAdapter.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QObject>
 #include <QTimer>
@@ -108,6 +111,28 @@ public:
     /// A page finished loading.
     void OnMapDocumentComplete();
 
+    // ---- The channels of the playing recording ----------------------------------------------
+    /// Gives the movies their boxes in a video view of width x height: a recording of one channel
+    /// fills it; a set's channels go where ChannelView puts them.
+    void PlaceMovies(int width, int height);
+    /// Halts or plays the movie and every channel with it.
+    void HaltMovies();
+    void PlayMovies();
+    /// `C`: insets, side by side, main picture only, and round again.
+    void CycleChannelView();
+    /// A click on the video view at pos (view coordinates): a channel other than the main
+    /// picture is swapped with it, unless the click turns out to be the first of a double click.
+    void OnVideoClick(const QPoint& pos);
+    /// A double click on the video view: the click before it changes nothing.
+    void OnVideoDoubleClick();
+    /// One picture for each channel after the main one (the screenshot command saves the main
+    /// channel's), named for `at` with the channel letter.
+    void TakeChannelScreenshots(const QString& folder, const QDateTime& at);
+    const CChannelMovies& Channels() const { return channels_; }
+    ChannelView View() const { return channelView_; }
+    /// The channel shown as the main picture (0 the main channel).
+    std::size_t FrontChannel() const { return frontChannel_; }
+
 signals:
     /// The current recording has been opened (its tracks are read).
     void RecordingOpened();
@@ -164,8 +189,22 @@ private:
     /// The movie of the video view's wrapper, or null.
     Movie CurrentMovie() const;
 
+    /// Opens the current recording's other channels beside the main movie.
+    void OpenChannels(const RecordingEntry& entry);
+    /// Where each channel goes in a view of width x height.
+    std::vector<LayoutRect> ChannelPlaces(int width, int height) const;
+
     PlaybackControls c_;
     PlaybackServices services_;
+    CChannelMovies channels_;
+    ChannelView channelView_ = ChannelView::Insets;
+    std::size_t frontChannel_ = 0;
+    /// The letter of the channel the user chose as the main picture; the next recordings show
+    /// the same channel there.
+    QChar frontLetter_;
+    /// A click on a channel waits this long for a second one before it swaps.
+    QTimer swapTimer_;
+    QPoint swapAt_;
     PlaybackState state_;
     ListViewAdapter leftView_;
     ListViewAdapter rightView_;

@@ -483,7 +483,19 @@ bool CVindrelDlg::event(QEvent* e)
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: return chrome_.TakeMouseEvent(static_cast<QMouseEvent*>(e)) || QDialog::event(e);
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        // A click on the video may swap a channel of a set with the main picture.
+        if (mouse->button() == Qt::LeftButton && videoView && videoView->isVisible() &&
+            videoView->geometry().contains(mouse->position().toPoint())) {
+            if (e->type() == QEvent::MouseButtonRelease) {
+                playback_.OnVideoClick(videoView->mapFrom(this, mouse->position().toPoint()));
+            } else if (e->type() == QEvent::MouseButtonDblClick) {
+                playback_.OnVideoDoubleClick();
+            }
+        }
+        return chrome_.TakeMouseEvent(mouse) || QDialog::event(e);
+    }
     case QEvent::ContextMenu: {
         auto* menu = static_cast<QContextMenuEvent*>(e);
         if (titleBar.isVisible() && titleBar.geometry().contains(menu->pos())) {
@@ -588,6 +600,10 @@ void CVindrelDlg::OnCancel() { done(IDCANCEL); }
 void CVindrelDlg::OnScreenshot()
 {
     if (videoView) {
-        TakeScreenshot(*videoView, services_.folders.videoShotsFolder);
+        // One moment names the main channel's picture and the other channels' ones.
+        const QDateTime now = QDateTime::currentDateTime();
+        if (!TakeScreenshot(*videoView, services_.folders.videoShotsFolder, now).isEmpty()) {
+            playback_.TakeChannelScreenshots(services_.folders.videoShotsFolder, now);
+        }
     }
 }

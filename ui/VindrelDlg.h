@@ -147,6 +147,8 @@ public:
     void OnGSensorMinus() { gSensorGraph.ShowScale(false); }
     /// The recording list with its commands.
     RecordingList& RecordingListModel() { return playback_.List(); }
+    /// The playback of the current recording and its channels, read-only.
+    const CPlaybackController& Playback() const { return playback_; }
 
 protected:
     /// The message map: one handler per message.

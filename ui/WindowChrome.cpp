@@ -106,24 +106,20 @@ void CWindowChrome::PlaceVideoView(const LayoutRect& rect, VideoMove how)
         return;
     }
     const Movie movie = d_.videoView->movieWrapper ? d_.videoView->movieWrapper->movie : nullptr;
-    EngineRect box;
-    box.top = 0;
-    box.left = 0;
-    box.bottom = Reduce16(rect.height);
-    box.right = Reduce16(rect.width);
     if (!movie) {
         d_.videoView->setGeometry(rect.x, rect.y, rect.width, rect.height);
         d_.videoView->ShowStopPicture(rect.width, rect.height);
         return;
     }
+    // The movie fills its box; the channels of a set go where their view puts them.
     if (how == VideoMove::HaltMovePlay) {
         // A paused movie plays on after the move.
-        EngineHaltMovie(movie);
+        d_.playback_.HaltMovies();
         d_.videoView->setGeometry(rect.x, rect.y, rect.width, rect.height);
-        EngineSetMovieBox(movie, box);
-        EnginePlayMovie(movie);
+        d_.playback_.PlaceMovies(rect.width, rect.height);
+        d_.playback_.PlayMovies();
     } else {
-        EngineSetMovieBox(movie, box);
+        d_.playback_.PlaceMovies(rect.width, rect.height);
         d_.videoView->setGeometry(rect.x, rect.y, rect.width, rect.height);
     }
 }

@@ -13,6 +13,19 @@
 //   playing_bench memory [FOLDER]    resident memory of the player and its browser helpers after
 //                                    recording 20 and after recording 100 of recordings played back
 //                                    to back (target: growth between them < 3 %)
+//   playing_bench channels [SECONDS] recordings of several channels, made once into
+//                                    VINDREL_BENCH_MOVIES: processor seconds of the window playing
+//                                    two 1080p30 channels (the rear as an inset) against two mpv
+//                                    programs playing the same files at once at the same sizes,
+//                                    taken in turn for two rounds (target: ratio <= 1.15, no more
+//                                    drops than the mpv's); the same for three channels (1080p
+//                                    front, two 720p insets; target: no more drops than three mpv's)
+//   playing_bench drift [SECONDS]    the two-channel recording in the window, the frame counters of
+//                                    both pictures read from the screen every 200 ms (target: at
+//                                    most one frame apart in 95 % of the readings)
+//   playing_bench channels-open      double click on the row of a two-channel recording (1080p) to
+//                                    the first frame of every channel, five recordings (target:
+//                                    under 1 s)
 //
 // Without a folder, short recordings are made with the sample tool in a temporary folder.
 
@@ -24,6 +37,8 @@
 #include "playback/RealEngine.h"
 #include "ui/VindrelDlg.h"
 
+#include "tests/ui/FrameCounter.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -34,6 +49,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -522,6 +538,311 @@ int MemoryBench(QStringList recordings)
     return 0;
 }
 
+/// A card of the sample tool with channels (F,R or F,R,I), made once into the benchmark folder;
+/// the files of each moment, the main one first.
+std::vector<QStringList> ChannelCard(const QString& name, const QString& channels, int count, int seconds,
+                                     const QString& size, const QString& subSize)
+{
+    const QByteArray env = qgetenv("VINDREL_BENCH_MOVIES");
+    const QString folder = (env.isEmpty() ? QStringLiteral("/tmp/vindrel-bench-movies") : QString::fromLocal8Bit(env)) +
+                           QLatin1Char('/') + name;
+    const QString done = folder + QStringLiteral("/made.txt");
+    if (!QFileInfo::exists(done)) {
+        std::printf("making %s\n", qPrintable(folder));
+        QDir(folder).removeRecursively();
+        QProcess tool;
+        tool.start(QStringLiteral(VINDREL_SAMPLE_TOOL),
+                   {QStringLiteral("card"), folder, QStringLiteral("--channels"), channels, QStringLiteral("--count"),
+                    QString::number(count), QStringLiteral("--seconds"), QString::number(seconds),
+                    QStringLiteral("--size"), size, QStringLiteral("--sub-size"), subSize});
+        tool.waitForFinished(1800000);
+        QFile list(done);
+        list.open(QIODevice::WriteOnly);
+        list.write(tool.readAllStandardOutput());
+    }
+    QFile list(done);
+    list.open(QIODevice::ReadOnly);
+    const QStringList files = QString::fromLocal8Bit(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int perMoment = int(channels.count(QLatin1Char(',')) + 1);
+    std::vector<QStringList> moments;
+    for (int i = 0; i + perMoment <= files.size(); i += perMoment) {
+        moments.push_back(files.mid(i, perMoment));
+    }
+    return moments;
+}
+
+/// Frames the movies of the playing recording dropped (every channel's).
+long SetDrops(CVindrelDlg& dlg, RealEngine& real)
+{
+    long drops = 0;
+    const CChannelMovies& channels = dlg.Playback().Channels();
+    for (std::size_t i = 0; i < channels.Count(); ++i) {
+        const RealEngine::MovieStats stats = real.Stats(channels.MovieAt(i));
+        if (stats.hasPlayer) {
+            drops += long(stats.framesDropped + stats.decoderFramesDropped);
+        }
+    }
+    return drops;
+}
+
+/// Processor seconds of mpv programs playing the files at once, each in a window of its size;
+/// *drops gets the frames they dropped together.
+double MpvsCpu(const QStringList& files, const std::vector<QSize>& sizes, int seconds, long* drops)
+{
+    QTemporaryDir dir;
+    std::vector<pid_t> pids;
+    std::vector<QString> reports;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString script = dir.filePath(QStringLiteral("drops%1.lua").arg(i));
+        const QString report = dir.filePath(QStringLiteral("drops%1.txt").arg(i));
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral(
+                    "local vo, dec = 0, 0\n"
+                    "mp.observe_property('frame-drop-count', 'number', function(_, v) vo = v or vo end)\n"
+                    "mp.observe_property('decoder-frame-drop-count', 'number', function(_, v) dec = v or dec end)\n"
+                    "mp.register_event('shutdown', function()\n"
+                    "  local f = io.open('%1', 'w')\n"
+                    "  f:write(vo + dec)\n"
+                    "  f:close()\nend)\n")
+                    .arg(report)
+                    .toUtf8());
+        f.close();
+        const QSize size = sizes[std::size_t(i)];
+        const std::string geometry = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        std::vector<std::string> args = {"mpv",
+                                         "--no-config",
+                                         "--really-quiet",
+                                         "--vo=x11",
+                                         "--geometry=" + geometry,
+                                         "--autofit=" + geometry,
+                                         "--hwdec=no",
+                                         "--sid=no",
+                                         "--script=" + QFile::encodeName(script).toStdString(),
+                                         "--length=" + std::to_string(seconds),
+                                         QFile::encodeName(files[i]).toStdString()};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "mpv", nullptr, nullptr, argv.data(), environ) != 0) {
+            return -1;
+        }
+        pids.push_back(pid);
+        reports.push_back(report);
+    }
+    double cpu = 0;
+    *drops = 0;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pids[i], &status, 0, &usage) < 0) {
+            return -1;
+        }
+        cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec / 1e6;
+        QFile counted(reports[i]);
+        *drops += counted.open(QIODevice::ReadOnly) ? counted.readAll().trimmed().toLong() : 0;
+    }
+    return cpu;
+}
+
+/// Opens a moment's files as the list does on a drop (the whole set), and waits for every
+/// channel's first frame.
+bool OpenSet(Window& w, RealEngine& real, const QStringList& files)
+{
+    CVindrelDlg& dlg = *w.dlg;
+    w.Drop({files.front()});
+    return RunEventsUntil(
+        [&] {
+            const CChannelMovies& channels = dlg.Playback().Channels();
+            if (!dlg.recordingLoaded || channels.Count() != std::size_t(files.size())) {
+                return false;
+            }
+            for (std::size_t i = 0; i < channels.Count(); ++i) {
+                if (real.Stats(channels.MovieAt(i)).firstPaint.time_since_epoch().count() == 0) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        15000);
+}
+
+int ChannelsCpuBench(int seconds)
+{
+    struct SetCase {
+        const char* what;
+        QStringList files;
+        std::vector<QSize> sizes;  // where the window shows each channel
+        double ratioTarget;        // 0: only the drops count
+    };
+    const std::vector<SetCase> cases = {
+        {"two 1080p30 channels, the rear as an inset",
+         ChannelCard(QStringLiteral("channels-2x1080"), QStringLiteral("F,R"), 1, 60, QStringLiteral("1920x1080"),
+                     QStringLiteral("1920x1080"))
+             .front(),
+         {QSize(720, 405), QSize(240, 135)},
+         1.15},
+        {"three channels: 1080p30 front, two 720p30 insets",
+         ChannelCard(QStringLiteral("channels-1080-2x720"), QStringLiteral("F,R,I"), 1, 60, QStringLiteral("1920x1080"),
+                     QStringLiteral("1280x720"))
+             .front(),
+         {QSize(720, 405), QSize(240, 135), QSize(240, 135)},
+         0},
+    };
+    Window w({});
+    CVindrelDlg& dlg = *w.dlg;
+    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
+    if (!real) {
+        std::fprintf(stderr, "the real engine did not start\n");
+        return 1;
+    }
+    std::printf("video output: %s (%s)\n", VideoOutputName(real->VideoOutput().kind),
+                real->VideoOutput().reason.c_str());
+    std::map<std::string, std::pair<double, double>> totals;
+    std::map<std::string, std::pair<long, long>> dropTotals;
+    for (int round = 0; round < 2; ++round) {
+        for (const SetCase& c : cases) {
+            if (!OpenSet(w, *real, c.files)) {
+                std::fprintf(stderr, "%s: not every channel opened\n", c.what);
+                return 1;
+            }
+            const long drops0 = SetDrops(dlg, *real);
+            const double cpu0 = TreeCpu();
+            RunEventLoopFor(seconds * 1000);
+            const double ours = TreeCpu() - cpu0;
+            const long ourDrops = SetDrops(dlg, *real) - drops0;
+            dlg.StopPlayback();
+            RunEventsFor(500);
+            long theirDrops = 0;
+            const double theirs = MpvsCpu(c.files, c.sizes, seconds, &theirDrops);
+            std::printf("round %d, %s: cpu over %d s: vindrel window %.2f s (browser processes included), %lld mpv's "
+                        "%.2f s, ratio %.2f; frames dropped: vindrel %ld, mpv's %ld\n",
+                        round + 1, c.what, seconds, ours, static_cast<long long>(c.files.size()), theirs,
+                        theirs > 0 ? ours / theirs : 0.0, ourDrops, theirDrops);
+            totals[c.what].first += ours;
+            totals[c.what].second += theirs;
+            dropTotals[c.what].first += ourDrops;
+            dropTotals[c.what].second += theirDrops;
+        }
+    }
+    for (const SetCase& c : cases) {
+        const auto [ours, theirs] = totals[c.what];
+        const auto [ourDrops, theirDrops] = dropTotals[c.what];
+        std::printf("%s, both rounds: vindrel %.2f s, mpv's %.2f s, ratio %.2f%s; drops vindrel %ld, mpv's %ld "
+                    "(target: no more)\n",
+                    c.what, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
+                    c.ratioTarget > 0 ? " (target <= 1.15)" : "", ourDrops, theirDrops);
+    }
+    return 0;
+}
+
+int DriftBench(int seconds)
+{
+    const QStringList files = ChannelCard(QStringLiteral("channels-2x1080"), QStringLiteral("F,R"), 1, 60,
+                                          QStringLiteral("1920x1080"), QStringLiteral("1920x1080"))
+                                  .front();
+    Window w({});
+    CVindrelDlg& dlg = *w.dlg;
+    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
+    if (!real || !OpenSet(w, *real, files)) {
+        std::fprintf(stderr, "the recording did not open\n");
+        return 1;
+    }
+    // The main picture fills the view; the inset is a third of its width in its bottom-right
+    // corner, width / 80 in from the edges.
+    const QRect view = dlg.videoView->geometry();
+    const int margin = view.width() / 80, insetWidth = view.width() / 3, insetHeight = insetWidth * 9 / 16;
+    const QRect main = view;
+    const QRect inset(view.right() + 1 - margin - insetWidth, view.bottom() + 1 - margin - insetHeight, insetWidth,
+                      insetHeight);
+    std::map<int, int> apart;  // frames apart: readings
+    int unread = 0, readings = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000 && !dlg.stopped && dlg.recordingLoaded) {
+        RunEventLoopFor(200);
+        const QImage screen =
+            dlg.screen()->grabWindow(dlg.winId(), view.x(), view.y(), view.width(), view.height()).toImage();
+        const FrameCounter front = ReadFrameCounter(screen, main.translated(-view.topLeft()));
+        const FrameCounter rear = ReadFrameCounter(screen, inset.translated(-view.topLeft()));
+        ++readings;
+        if (front.channel != 1 || rear.channel != 2) {
+            ++unread;
+            continue;
+        }
+        ++apart[std::abs(front.frame - rear.frame)];
+    }
+    int within = 0, read = 0;
+    std::printf("frames apart (readings):");
+    for (const auto& [frames, count] : apart) {
+        std::printf(" %d (%d)", frames, count);
+        read += count;
+        within += frames <= 1 ? count : 0;
+    }
+    std::printf("\n%d readings over %lld s, %d unreadable; at most one frame apart in %.1f %% of those read "
+                "(target >= 95 %%)\n",
+                readings, static_cast<long long>(t.elapsed() / 1000), unread, read > 0 ? 100.0 * within / read : 0.0);
+    return 0;
+}
+
+int ChannelsOpenBench()
+{
+    const std::vector<QStringList> moments = ChannelCard(QStringLiteral("channels-open"), QStringLiteral("F,R"), 5, 6,
+                                                         QStringLiteral("1920x1080"), QStringLiteral("1920x1080"));
+    Window w({});
+    CVindrelDlg& dlg = *w.dlg;
+    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
+    if (!real) {
+        std::fprintf(stderr, "the real engine did not start\n");
+        return 1;
+    }
+    QStringList all;
+    for (const QStringList& m : moments) {
+        all << m;
+    }
+    w.Drop(all);
+    RunEventsFor(1000);
+    std::vector<double> frameMs;
+    const int rows = std::min<int>(5, int(dlg.recordings.size()));
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t channels = dlg.recordings[std::size_t(row)].channels.size();
+        const auto t0 = std::chrono::steady_clock::now();
+        dlg.OnListDoubleClick(ListSide::Left, row);
+        std::chrono::steady_clock::time_point last{};
+        const bool all = RunEventsUntil(
+            [&] {
+                const CChannelMovies& open = dlg.Playback().Channels();
+                if (dlg.currentRecording != row || !dlg.recordingLoaded || open.Count() != channels) {
+                    return false;
+                }
+                for (std::size_t i = 0; i < open.Count(); ++i) {
+                    const auto painted = real->Stats(open.MovieAt(i)).firstPaint;
+                    if (painted.time_since_epoch().count() == 0 || painted < t0) {
+                        return false;
+                    }
+                    last = std::max(last, painted);
+                }
+                return true;
+            },
+            10000);
+        if (!all) {
+            std::printf("row %d: not every channel showed a frame within 10 s\n", row);
+            continue;
+        }
+        frameMs.push_back(std::chrono::duration<double, std::milli>(last - t0).count());
+        std::printf("row %d: %zu channels, the last first frame up %.0f ms after the double click\n", row, channels,
+                    frameMs.back());
+        RunEventsFor(1500);
+    }
+    std::printf("median %.0f ms, slowest %.0f ms (target < 1000 ms)\n", Median(frameMs),
+                frameMs.empty() ? -1.0 : *std::max_element(frameMs.begin(), frameMs.end()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -548,6 +869,16 @@ int main(int argc, char** argv)
         const QStringList recs = args.size() > 1 ? RecordingsIn(args[1]) : MakeRecordings(made.path(), 100, 3);
         return MemoryBench(recs);
     }
-    std::fprintf(stderr, "usage: playing_bench open [FOLDER] | cpu [SECONDS [MOVIE...]] | memory [FOLDER]\n");
+    if (mode == QLatin1String("channels")) {
+        return ChannelsCpuBench(args.size() > 1 ? args[1].toInt() : 30);
+    }
+    if (mode == QLatin1String("drift")) {
+        return DriftBench(args.size() > 1 ? args[1].toInt() : 60);
+    }
+    if (mode == QLatin1String("channels-open")) {
+        return ChannelsOpenBench();
+    }
+    std::fprintf(stderr, "usage: playing_bench open [FOLDER] | cpu [SECONDS [MOVIE...]] | memory [FOLDER] | "
+                         "channels [SECONDS] | drift [SECONDS] | channels-open\n");
     return 2;
 }

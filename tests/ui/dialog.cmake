@@ -51,6 +51,17 @@ target_compile_definitions(vindrel_screen_tests PRIVATE
   VINDREL_ENGINE_FIXTURES="${PROJECT_BINARY_DIR}/tests/playback/engine/fixtures")
 add_dependencies(vindrel_screen_tests engine_test_fixtures)
 gtest_discover_tests(vindrel_screen_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# A recording of two channels on the screen, made for the test with the sample tool; alone too.
+add_executable(vindrel_channel_screen_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogHarness.h
+  ${CMAKE_CURRENT_LIST_DIR}/FrameCounter.h
+  ${CMAKE_CURRENT_LIST_DIR}/ChannelsOnScreenTest.cpp
+)
+target_link_libraries(vindrel_channel_screen_tests PRIVATE vindrel_dialog vindrel_shell vindrel_test_support Qt6::Test GTest::gtest)
+target_compile_definitions(vindrel_channel_screen_tests PRIVATE
+  VINDREL_SAMPLE_TOOL="${PROJECT_SOURCE_DIR}/tools/make-sample-recording")
+gtest_discover_tests(vindrel_channel_screen_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 gtest_discover_tests(vindrel_playing_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 # The same window on the software render path, which a display without X11 windows gets: a
 # recording plays to its end and the next one, a dropped one, opens.

@@ -51,6 +51,12 @@ TEST(ScreenshotFile, ASecondShotInTheSameSecondKeepsTheFirst)
     EXPECT_EQ(WriteScreenshotFile(dir.path(), kShotTime, third), dir.filePath("VideoShots-2014-05-06-12h30m45s-3.bmp"));
     EXPECT_EQ(ReadAll(dir.filePath("VideoShots-2014-05-06-12h30m45s.bmp")), QByteArray("BM\x01", 3));
     EXPECT_EQ(ReadAll(dir.filePath("VideoShots-2014-05-06-12h30m45s-2.bmp")), QByteArray("BM\x02", 3));
+    // Another channel's picture of the same moment carries its letter, and is kept the same way.
+    EXPECT_EQ(WriteScreenshotFile(dir.path(), kShotTime, third, u'R'),
+              dir.filePath("VideoShots-2014-05-06-12h30m45s-R.bmp"));
+    EXPECT_EQ(WriteScreenshotFile(dir.path(), kShotTime, first, u'R'),
+              dir.filePath("VideoShots-2014-05-06-12h30m45s-R-2.bmp"));
+    EXPECT_EQ(ReadAll(dir.filePath("VideoShots-2014-05-06-12h30m45s-R.bmp")), QByteArray("BM\x03", 3));
     // Nothing to write, or nowhere to write it: no file.
     EXPECT_TRUE(WriteScreenshotFile(dir.path(), kShotTime, {}).isEmpty());
     EXPECT_TRUE(WriteScreenshotFile(QString(), kShotTime, first).isEmpty());
