@@ -36,9 +36,8 @@ bool ReadRecords(const std::uint8_t* p, std::size_t size, std::int64_t second, G
         const int year = BE16(r + 6), month = r[8], day = r[9], hour = r[10], minute = r[11];
         const int tenths = BE16(r + 12);
         const std::int32_t lat = std::int32_t(BE32(r + 15)), lon = std::int32_t(BE32(r + 19));
-        if (year < 2000 || year > 2200 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
-            minute > 59 || tenths >= 610 || lat < -900000000 || lat > 900000000 || lon < -1800000000 ||
-            lon > 1800000000) {
+        if (year < 2000 || year > 2200 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+            tenths >= 610 || lat < -900000000 || lat > 900000000 || lon < -1800000000 || lon > 1800000000) {
             ++table.counts.malformed;
             continue;
         }

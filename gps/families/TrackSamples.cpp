@@ -41,8 +41,8 @@ void ForEachTrackSample(const GpsInput& input, const BoxTrack& track, std::size_
         }
         // The window holds the sample, or is read anew from it.
         if (where.offset < windowStart || where.offset + where.size > windowStart + window.size()) {
-            const std::uint64_t n = std::min<std::uint64_t>(std::max<std::uint64_t>(kWindow, where.size),
-                                                            file.Size() - where.offset);
+            const std::uint64_t n =
+                std::min<std::uint64_t>(std::max<std::uint64_t>(kWindow, where.size), file.Size() - where.offset);
             window.resize(std::size_t(n));
             windowStart = where.offset;
             if (!file.ReadAt(windowStart, window.data(), window.size()).ok()) {
