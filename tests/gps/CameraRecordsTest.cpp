@@ -66,26 +66,22 @@ const std::string kAzdomeText =
     "37 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
 const std::string kAzdomeAccel =
     "00 00 00 00 00 00 00 00 00 00 00 00 00 2b 30 39 33 2d 30 30 33 2d 30 30 35 00 00 00 00 00 00 00";
-const std::string kEeekit =
-    "00000400 66726565 47505320 f0030000 0103aaaa f2e1f0ee 5454989a 989a9a9f"
-    "9b939b9c 9899999f a69a9a98 9a9a9f9b 939b9c98 99999ca9 e4999d9e 9f989e9b"
-    "9cfd9b98 98989f9f 9a9a9381 9a9b9d9f";
+const std::string kEeekit = "00000400 66726565 47505320 f0030000 0103aaaa f2e1f0ee 5454989a 989a9a9f"
+                            "9b939b9c 9899999f a69a9a98 9a9a9f9b 939b9c98 99999ca9 e4999d9e 9f989e9b"
+                            "9cfd9b98 98989f9f 9a9a9381 9a9b9d9f";
 const std::string kEeekitMore = "3031 312b 3031 342b 3030 322b 3032 362b 3031";  // decrypted 0x3e-0x4f
-const std::string kVantrue =
-    "00004000 66726565 47505320 f0030000 0d000000 16000000 1e000000 41000000"
-    "2cb7b41a 5a71b240 4e000000 00000000 fbae08fe 77f68940 45000000 00000000"
-    "be9f1a2f dd843640 5c8fc2f5 28fc6840 16000000 0c000000 0e000000 f2fbffff"
-    "42000000 02000000 20244e47 524d432c 31333232 33302e30 30302c41 2c343732"
-    "312e3335 3139372c 4e2c3030 3833302e 38303835 392c452c 32322e35 31392c31"
-    "39392e38 382c3134 31323232 2c2c2c41 2a37350d 0a000000 00000000 00000000";
-const std::string k70mai =
-    "00004000 66726565 47505320 ed010000 0300ed01 0000000f 00007008 00004166"
-    "137d1e3c 11dc035d 01000001 00000023 00000056 56000000 00000000 00000000";
-const std::string kNextbase =
-    "00008000 66726565 47505320 78010000 782e7878 00000000 00000000 00000000"
-    "30303030 30000000 00000000 00000000 24530279 d48507e2 0a08062a 01d10220"
-    "1498ffff 21679710 00000000 00000000 245302a2 d44207e2 0a08062a 01d20220"
-    "1498e3ff 21673b10 00000000 00000000";
+const std::string kVantrue = "00004000 66726565 47505320 f0030000 0d000000 16000000 1e000000 41000000"
+                             "2cb7b41a 5a71b240 4e000000 00000000 fbae08fe 77f68940 45000000 00000000"
+                             "be9f1a2f dd843640 5c8fc2f5 28fc6840 16000000 0c000000 0e000000 f2fbffff"
+                             "42000000 02000000 20244e47 524d432c 31333232 33302e30 30302c41 2c343732"
+                             "312e3335 3139372c 4e2c3030 3833302e 38303835 392c452c 32322e35 31392c31"
+                             "39392e38 382c3134 31323232 2c2c2c41 2a37350d 0a000000 00000000 00000000";
+const std::string k70mai = "00004000 66726565 47505320 ed010000 0300ed01 0000000f 00007008 00004166"
+                           "137d1e3c 11dc035d 01000001 00000023 00000056 56000000 00000000 00000000";
+const std::string kNextbase = "00008000 66726565 47505320 78010000 782e7878 00000000 00000000 00000000"
+                              "30303030 30000000 00000000 00000000 24530279 d48507e2 0a08062a 01d10220"
+                              "1498ffff 21679710 00000000 00000000 245302a2 d44207e2 0a08062a 01d20220"
+                              "1498e3ff 21673b10 00000000 00000000";
 
 struct Expect {
     const char* what;
@@ -124,35 +120,166 @@ TEST(CameraRecords, PublishedCameraBytesReadAsTheirDumpsSayAndDamagedRecordsKeep
     const Bytes cammUnknown = Hex("0000 0900 00000000");
 
     const Expect cases[] = {
-        {"Azdome GS63H", File(ReadXorText, azdome), 1, 1, 0, 0, 0, 40.7739167, -7.0671800, 7, 1537829368000,
-         {0.93, -0.03, -0.05}, true},
-        {"Azdome, position damaged", File(ReadXorText, azdomeNoPlace), 1, 0, 0, 1, -1, 0, 0, 0, 0,
-         {0.93, -0.03, -0.05}, true},
-        {"EEEkit", File(ReadXorText, Cat({Hex(kEeekit), Xor(Hex(kEeekitMore))}, 0x400)), 1, 1, 0, 0, 0, 37.7540267,
-         -122.4250150, 11, 1589905415000, {0.14, 0.02, 0.26}, true},
-        {"Vantrue N4", File(ReadVantrueNmea, vantrue), 1, 1, 0, 0, 0, 47.3558662, 8.5134765, 41.705188,
-         1671024150000, {-1.038, 0.066, 0.002}, true},
-        {"Vantrue N4, checksum", File(ReadVantrueNmea, vantrueBadSum), 1, 0, 0, 1, -1, 0, 0, 0, 0,
-         {-1.038, 0.066, 0.002}, true},
-        {"70mai A810", File(Read70mai, Cat({Hex(k70mai)}, 0x4000)), 1, 1, 0, 0, 0, 51.2522410, 6.7923300, 1,
-         std::numeric_limits<std::int64_t>::min(), {}, false},
-        {"70mai GPS box", File(Read70mai, gpsBox), 3, 2, 0, 1, 0, 22.5848167, 113.9219500, 37.6,
-         std::numeric_limits<std::int64_t>::min(), {}, false},
-        {"Nextbase 512G", File(ReadNextbase, Cat({Hex(kNextbase)}, 0x8000)), 1, 2, 0, 0, 0, 53.8220799, -1.4588009,
-         22.788, 1538980966500, {}, false},
-        {"Nextbase, first record damaged", File(ReadNextbase, nextbaseFirstBad), 1, 1, 0, 1, 0, 53.8220771,
-         -1.4588101, 24.264, 1538980966600, {}, false},
+        {"Azdome GS63H",
+         File(ReadXorText, azdome),
+         1,
+         1,
+         0,
+         0,
+         0,
+         40.7739167,
+         -7.0671800,
+         7,
+         1537829368000,
+         {0.93, -0.03, -0.05},
+         true},
+        {"Azdome, position damaged",
+         File(ReadXorText, azdomeNoPlace),
+         1,
+         0,
+         0,
+         1,
+         -1,
+         0,
+         0,
+         0,
+         0,
+         {0.93, -0.03, -0.05},
+         true},
+        {"EEEkit",
+         File(ReadXorText, Cat({Hex(kEeekit), Xor(Hex(kEeekitMore))}, 0x400)),
+         1,
+         1,
+         0,
+         0,
+         0,
+         37.7540267,
+         -122.4250150,
+         11,
+         1589905415000,
+         {0.14, 0.02, 0.26},
+         true},
+        {"Vantrue N4",
+         File(ReadVantrueNmea, vantrue),
+         1,
+         1,
+         0,
+         0,
+         0,
+         47.3558662,
+         8.5134765,
+         41.705188,
+         1671024150000,
+         {-1.038, 0.066, 0.002},
+         true},
+        {"Vantrue N4, checksum",
+         File(ReadVantrueNmea, vantrueBadSum),
+         1,
+         0,
+         0,
+         1,
+         -1,
+         0,
+         0,
+         0,
+         0,
+         {-1.038, 0.066, 0.002},
+         true},
+        {"70mai A810",
+         File(Read70mai, Cat({Hex(k70mai)}, 0x4000)),
+         1,
+         1,
+         0,
+         0,
+         0,
+         51.2522410,
+         6.7923300,
+         1,
+         std::numeric_limits<std::int64_t>::min(),
+         {},
+         false},
+        {"70mai GPS box",
+         File(Read70mai, gpsBox),
+         3,
+         2,
+         0,
+         1,
+         0,
+         22.5848167,
+         113.9219500,
+         37.6,
+         std::numeric_limits<std::int64_t>::min(),
+         {},
+         false},
+        {"Nextbase 512G",
+         File(ReadNextbase, Cat({Hex(kNextbase)}, 0x8000)),
+         1,
+         2,
+         0,
+         0,
+         0,
+         53.8220799,
+         -1.4588009,
+         22.788,
+         1538980966500,
+         {},
+         false},
+        {"Nextbase, first record damaged",
+         File(ReadNextbase, nextbaseFirstBad),
+         1,
+         1,
+         0,
+         1,
+         0,
+         53.8220771,
+         -1.4588101,
+         24.264,
+         1538980966600,
+         {},
+         false},
         {"Thinkware",
          [](GpsSecondTable& t) {
              ReadThinkwareText("gsensori,4,512,-67,-12,100;GNRMC,161313.00,A,4529.87489,N,07337.01215,W,6.225,35.34,"
                                "310819,,,A*52\r\n;CAR,0,0,0,0.0,0,0,0,0,0,0,0,0",
                                0, t);
          },
-         1, 2, 0, 0, 0, 45.4979148, -73.6168692, 11.5287, 1567267993000, {1.0, -0.130859375, -0.0234375}, true},
-        {"camm, GPS record cut short", [&](GpsSecondTable& t) { ReadCammSample(camm.data(), camm.size(), 0, t); }, 1, 1,
-         1, 0, -1, 0, 0, 0, 0, {0, 0, 1.0}, true},
-        {"camm, unknown type", [&](GpsSecondTable& t) { ReadCammSample(cammUnknown.data(), cammUnknown.size(), 0, t); },
-         0, 0, 0, 1, -1, 0, 0, 0, 0, {}, false},
+         1,
+         2,
+         0,
+         0,
+         0,
+         45.4979148,
+         -73.6168692,
+         11.5287,
+         1567267993000,
+         {1.0, -0.130859375, -0.0234375},
+         true},
+        {"camm, GPS record cut short",
+         [&](GpsSecondTable& t) { ReadCammSample(camm.data(), camm.size(), 0, t); },
+         1,
+         1,
+         1,
+         0,
+         -1,
+         0,
+         0,
+         0,
+         0,
+         {0, 0, 1.0},
+         true},
+        {"camm, unknown type",
+         [&](GpsSecondTable& t) { ReadCammSample(cammUnknown.data(), cammUnknown.size(), 0, t); },
+         0,
+         0,
+         0,
+         1,
+         -1,
+         0,
+         0,
+         0,
+         0,
+         {},
+         false},
     };
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.what);
