@@ -10,7 +10,8 @@ using namespace family;
 
 namespace {
 
-constexpr std::uint64_t kMaxSamples = std::uint64_t(kMaxGpsSeconds) * 100;
+// Metadata tracks hold a few dozen samples a second at most; a table that declares more is cut here.
+constexpr std::uint64_t kMaxSamples = std::uint64_t(kMaxGpsSeconds) * 32;
 constexpr std::size_t kWindow = 256u << 10;
 
 }  // namespace

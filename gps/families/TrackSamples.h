@@ -19,7 +19,7 @@ struct TrackSample {
 
 /// Calls visit with each sample of track, in time order, while it returns true. A sample larger than
 /// maxBytes is counted malformed and one past the end of the file truncated, and both are skipped.
-/// Bounded by kMaxGpsSeconds * 100 samples.
+/// Bounded by kMaxGpsSeconds * 32 samples.
 void ForEachTrackSample(const GpsInput& input, const BoxTrack& track, std::size_t maxBytes, GpsReadCounts& counts,
                         const std::function<bool(const TrackSample& sample)>& visit);
 
