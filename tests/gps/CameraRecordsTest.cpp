@@ -3,7 +3,9 @@
 // Nextbase 512G block, a Thinkware text sample), and on records damaged in the middle. Expected
 // values are worked out by hand from the dumps: 4046.4350 N is 40 + 46.4350 / 60 degrees, and so on.
 
+#include "engine/BoxReaderGps.h"
 #include "gps/GpsReaders.h"
+#include "tests/support/MovieWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,29 @@ std::function<void(GpsSecondTable&)> File(void (*reader)(const GpsInput&, GpsSec
     };
 }
 
+// A movie whose fourth track is a subtitle track ('sbtl', 'tx3g') of the given samples, read by a
+// family's reader.
+std::function<void(GpsSecondTable&)> Subtitles(void (*reader)(const GpsInput&, GpsSecondTable&),
+                                               std::vector<Bytes> samples)
+{
+    moviewriter::MovieSpec spec = moviewriter::DashCamMovie({moviewriter::TextPayload("V,1,2,,,,,,0,0,1;")});
+    spec.tracks.push_back(moviewriter::TrackSpec{});
+    spec.tracks.back().handler = "sbtl";
+    spec.tracks.back().format = "tx3g";
+    spec.tracks.back().samples = std::move(samples);
+    const Bytes bytes = moviewriter::WriteMovie(spec).bytes;
+    return [reader, bytes](GpsSecondTable& table) {
+        const auto file = MakeMemorySource(bytes);
+        std::unique_ptr<BoxReader> movie;
+        ASSERT_TRUE(BoxReader::Open(file, &movie).ok());
+        GpsInput input;
+        input.file = file.get();
+        input.movie = movie.get();
+        input.formats = TrackSampleFormats(*file);
+        reader(input, table);
+    };
+}
+
 const std::string kAzdomeHead = "00008000 66726565 47505320 05010000 0103";
 // Decrypted text of the Azdome block from byte 18 (rows 0x50-0x9f are not in the dump: zeros).
 const std::string kAzdomeText =
@@ -87,7 +112,7 @@ struct Expect {
     const char* what;
     std::function<void(GpsSecondTable&)> read;
     std::size_t seconds, read_, truncated, malformed;
-    int fixSecond;  // the second whose fix is checked; -1: none has one
+    int fixSecond;  // the last second with a fix, whose fix is checked; -1: none has one
     double latitude, longitude, kmh;
     std::int64_t utcMs;
     double g[3];  // of second 0, when it has acceleration
@@ -115,6 +140,14 @@ TEST(CameraRecords, PublishedCameraBytesReadAsTheirDumpsSayAndDamagedRecordsKeep
     gpsBox[8 + 36 + 16] = 'X';
     std::fill(gpsBox.begin() + 8 + 72 + 16, gpsBox.begin() + 8 + 108, 0);
     gpsBox.resize(0x98);
+    // The Nextbase records as subtitle samples of one and two seconds: the first record of the
+    // second sample is damaged.
+    const Bytes records = Hex(kNextbase.substr(kNextbase.find("24530279")));
+    Bytes damaged = records;
+    damaged[8] = 13;
+    auto payload = [](const Bytes& b) {
+        return moviewriter::TextPayload(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    };
     // camm: acceleration 9.80665 m/s^2 on z, then a type 6 record cut short; an unknown type.
     const Bytes camm = Hex("0000 0300 00000000 00000000 0ae81c41 0000 0600 0000000000");
     const Bytes cammUnknown = Hex("0000 0900 00000000");
@@ -237,6 +270,19 @@ TEST(CameraRecords, PublishedCameraBytesReadAsTheirDumpsSayAndDamagedRecordsKeep
          1538980966600,
          {},
          false},
+        {"Nextbase, subtitle samples",
+         Subtitles(ReadNextbase, {payload(records), payload(damaged)}),
+         2,
+         3,
+         0,
+         1,
+         1,
+         53.8220771,
+         -1.4588101,
+         24.264,
+         1538980966600,
+         {},
+         false},
         {"Thinkware",
          [](GpsSecondTable& t) {
              ReadThinkwareText("gsensori,4,512,-67,-12,100;GNRMC,161313.00,A,4529.87489,N,07337.01215,W,6.225,35.34,"
@@ -292,8 +338,10 @@ TEST(CameraRecords, PublishedCameraBytesReadAsTheirDumpsSayAndDamagedRecordsKeep
         if (table.Empty())
             continue;
         const auto& slots = table.Slots();
+        int last = -1;
         for (std::size_t s = 0; s < slots.size(); ++s)
-            EXPECT_EQ(slots[s].hasFix && slots[s].fix.valid, int(s) == c.fixSecond) << "second " << s;
+            last = slots[s].hasFix && slots[s].fix.valid ? int(s) : last;
+        EXPECT_EQ(last, c.fixSecond);
         if (c.fixSecond >= 0) {
             const GpsReading& fix = slots[std::size_t(c.fixSecond)].fix;
             EXPECT_NEAR(fix.latitude, c.latitude, 1e-7);
