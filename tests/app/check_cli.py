@@ -351,6 +351,10 @@ def case_families(ctx):
         # blocks read the same second. Every block keeps its second.
         (["--gps", "novatek", "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], "novatek", False,
          ".MOV"),
+        # The same clocks in the blocks and records of other families.
+        *((["--gps", option, "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], source, True, ".MOV")
+          for option, source in (("xor-text", "xor-text"), ("vantrue-nmea", "vantrue-nmea"), ("nextbase", "nextbase"),
+                                 ("garmin-uuid", "garmin"))),
         (["--gps", "blackvue"], "blackvue", True, ".MOV"),
         (["--gps", "gpmf"], "gpmf", True, ".MOV"),
         (["--gps", "none", "--nmea-log"], "nmea-log", False, ".MOV"),
