@@ -107,6 +107,23 @@ void ReadNovatek(const GpsInput& input, GpsSecondTable& table);
 void ReadBlackVue(const GpsInput& input, GpsSecondTable& table);
 /// The GoPro metadata track (handler 'meta', format 'gpmd').
 void ReadGpmfTrack(const GpsInput& input, GpsSecondTable& table);
+/// XOR-0xAA text in 'free' GPS blocks (Azdome, Roadgid): date, position, speed and acceleration
+/// as digits.
+void ReadXorText(const GpsInput& input, GpsSecondTable& table);
+/// The camera-motion track (format 'camm'): GPS records of types 5 and 6, acceleration of type 3.
+void ReadCammTrack(const GpsInput& input, GpsSecondTable& table);
+/// Garmin: 'PNDM' records in a text or subtitle track, or the GPS 'uuid' box in the movie box.
+void ReadGarmin(const GpsInput& input, GpsSecondTable& table);
+/// Vueroid: the track of 72-byte records (format 'tvxt' or 'mp4s'), several a second.
+void ReadVueroidTrack(const GpsInput& input, GpsSecondTable& table);
+/// Nextbase: 32-byte big-endian records behind "$S", in 'free' GPS blocks or subtitle samples.
+void ReadNextbase(const GpsInput& input, GpsSecondTable& table);
+/// Thinkware: NMEA sentences without '$' and "gsensori" acceleration in a text or subtitle track.
+void ReadThinkwareTrack(const GpsInput& input, GpsSecondTable& table);
+/// NMEA sentences inside 'free' GPS blocks (Vantrue), with the binary header's acceleration.
+void ReadVantrueNmea(const GpsInput& input, GpsSecondTable& table);
+/// 70mai: the top-level 'GPS ' box of 36-byte records, or 'free' GPS blocks with 32-bit coordinates.
+void Read70mai(const GpsInput& input, GpsSecondTable& table);
 /// An NMEA log beside the movie (.nmea or .NMEA).
 void ReadNmeaLogFile(const GpsInput& input, GpsSecondTable& table);
 
@@ -127,6 +144,13 @@ bool ReadNovatekBlock(const std::uint8_t* box, std::size_t size, GpsReading* rea
 /// or a negative number when there is none (the first line's time is the start then).
 void ReadBlackVueData(std::string_view gpsLines, std::string_view accelRecords, std::int64_t startMs,
                       GpsSecondTable& table);
+
+/// Thinkware's text of one sample ("gsensori,4,512,-67,-12,100;GNRMC,...*52"), taken as readings of
+/// one second. Returns the number of sentences read.
+int ReadThinkwareText(std::string_view text, std::int64_t second, GpsSecondTable& table);
+
+/// The camm records of one sample that starts in the given second.
+void ReadCammSample(const std::uint8_t* data, std::size_t size, std::int64_t second, GpsSecondTable& table);
 
 /// The key-length-value records of one metadata sample that spans [startSecond, startSecond +
 /// seconds) of media time.

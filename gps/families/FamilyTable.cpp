@@ -13,6 +13,15 @@ const std::array kFamilies = {
     GpsFamilyRow{"novatek", "'free' boxes starting \"GPS \" with the RMC fields as 32-bit numbers", ReadNovatek},
     GpsFamilyRow{"blackvue", "a top-level 'free' box with 'gps ' and '3gf ', or .gps and .3gf files", ReadBlackVue},
     GpsFamilyRow{"gpmf", "a 'meta' track of 'gpmd' samples", ReadGpmfTrack},
+    // Second round, the strictest markers first.
+    GpsFamilyRow{"xor-text", "'free' GPS blocks whose bytes XOR 0xAA start \"\\0\\0XKZD\"", ReadXorText},
+    GpsFamilyRow{"camm", "a track of sample format 'camm' with GPS records (types 5, 6)", ReadCammTrack},
+    GpsFamilyRow{"garmin", "'PNDM' records in a text track, or Garmin's GPS 'uuid' box in the movie box", ReadGarmin},
+    GpsFamilyRow{"vueroid", "a 'tvxt'/'mp4s' track of 72-byte records", ReadVueroidTrack},
+    GpsFamilyRow{"nextbase", "32-byte records behind \"$S\" in 'free' GPS blocks or a subtitle track", ReadNextbase},
+    GpsFamilyRow{"thinkware", "NMEA sentences without '$' in a text or subtitle track", ReadThinkwareTrack},
+    GpsFamilyRow{"vantrue-nmea", "NMEA sentences with '$' inside 'free' GPS blocks", ReadVantrueNmea},
+    GpsFamilyRow{"70mai", "a top-level 'GPS ' box, or 'free' GPS blocks with \"VV\" at 51", Read70mai},
     GpsFamilyRow{"nmea-log", "an .nmea or .NMEA file beside the movie", ReadNmeaLogFile},
 };
 

@@ -351,6 +351,10 @@ def case_families(ctx):
         # blocks read the same second. Every block keeps its second.
         (["--gps", "novatek", "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], "novatek", False,
          ".MOV"),
+        # The same clocks in the blocks and records of other families.
+        *((["--gps", option, "--no-fix", "0:4", "--camera-clock", "4", "--repeat-clock", "5"], source, True, ".MOV")
+          for option, source in (("xor-text", "xor-text"), ("vantrue-nmea", "vantrue-nmea"), ("nextbase", "nextbase"),
+                                 ("garmin-uuid", "garmin"))),
         (["--gps", "blackvue"], "blackvue", True, ".MOV"),
         (["--gps", "gpmf"], "gpmf", True, ".MOV"),
         (["--gps", "none", "--nmea-log"], "nmea-log", False, ".MOV"),
@@ -377,15 +381,15 @@ def case_families(ctx):
         check(len(points) == len(got) - 1, f"{source}: {len(points)} GPX points")
         fixes = [int(line.split("\t")[0]) for line in truth_lines if line.split("\t")[1] == "A"]
         timed = [p.find("g:time", ns).text for p in points if p.find("g:time", ns) is not None]
-        if source in TIMELESS_FAMILIES:
+        if options[1] in TIMELESS_FAMILIES:
             continue
         check(len(timed) == len(fixes), f"{source}: {len(timed)} times for {len(fixes)} fixes")
         first = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(START_EPOCH + fixes[0]))
         check(timed[0] == first, f"{source}: first time {timed[0]}, want {first}")
 
 
-# Families whose data carries no time of day: their GPX points have none.
-TIMELESS_FAMILIES = set()
+# The sample tool's --gps choices whose data carries no time of day: their GPX points have none.
+TIMELESS_FAMILIES = {"70mai", "70mai-box", "garmin"}
 
 
 def case_family_claims(ctx):

@@ -97,6 +97,8 @@ void ReadGpsFamilies(const std::uint8_t* data, std::size_t size)
     ReadNmeaLog(text, tables.emplace_back());
     ReadBlackVueData(text, text, -1, tables.emplace_back());
     ReadGpmfSample(data, size, 0.0, 1.0, tables.emplace_back());
+    ReadThinkwareText(text, 0, tables.emplace_back());
+    ReadCammSample(data, size, 0, tables.emplace_back());
     for (const GpsSecondTable& t : tables)
         if (t.Seconds() > std::size_t(kMaxGpsSeconds))
             std::abort();

@@ -4,6 +4,7 @@
 #include "tests/support/MovieWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace moviewriter;
@@ -114,6 +115,76 @@ int main(int argc, char** argv)
                            .Encode();
     blackvue.insert(blackvue.end(), free.begin(), free.end());
     ok &= WriteFile(dir + "/blackvue.mov", blackvue);
+
+    // The second round of families: blocks of XOR-0xAA text, NMEA and 70mai's fields in 'free'
+    // boxes, Nextbase records, 70mai's 'GPS ' box, and the tracks of camm, Vueroid, Thinkware and
+    // Garmin records.
+    auto freeBlock = [&](std::size_t size, std::initializer_list<std::pair<std::size_t, std::string>> parts) {
+        Bytes b(size, 0);
+        PutU32(b, 0, std::uint32_t(size));
+        for (const auto& [at, text] : std::initializer_list<std::pair<std::size_t, std::string>>{{4, "freeGPS "}})
+            std::copy(text.begin(), text.end(), b.begin() + std::ptrdiff_t(at));
+        for (const auto& [at, text] : parts)
+            std::copy(text.begin(), text.end(), b.begin() + std::ptrdiff_t(at));
+        return b;
+    };
+    std::string xorText = std::string("\0\0XKZD\xfe\xfe"
+                                      "20260314083000",
+                                      22) +
+                          std::string(16, ' ') + "N22350897E113553174" + "00000037";
+    for (char& c : xorText)
+        c = char(c ^ 0xAA);
+    const std::string sentence = " $GNRMC,083000.000,A,2235.08970,N,11355.31740,E,20.302,35.00,140326,,,A*46\r\n";
+    const std::pair<std::string, Bytes> blocks[] = {
+        {"xortext.mov", freeBlock(0x200, {{18, xorText}})},
+        {"vantrue.mov",
+         freeBlock(0x400, {{0x1C, "A"}, {0x50, "\x1a"}, {0x54, "\x03"}, {0x58, "\x0e"}, {0x68, sentence}})},
+        {"70mai.mov", freeBlock(0x100, {{30, "A\xd1\x1a\x22\x00\xb5\x44\xad\x00"}, {43, "\x25"}, {51, "VV"}})},
+        {"nextbase.mov", freeBlock(0x100, {{0x30, std::string("$S\x02\x79\xd4\x85\x07\xea\x03\x0e\x08\x1e\x00\x00\x02"
+                                                              "\x0d\x76\x37\xe0\x43\xe7\x4b\x70\x10",
+                                                              24)}})},
+    };
+    for (const auto& [name, block] : blocks) {
+        Bytes file = ftyp;
+        file.insert(file.end(), block.begin(), block.end());
+        ok &= WriteFile(dir + "/" + name, file);
+    }
+    Bytes gpsBox = ftyp;
+    const Bytes box = Box("GPS ")
+                          .Raw(Bytes{1,    0, 0, 0,   1,    0,    0,    0, 0,   0,    0,    0,    0xe0,
+                                     0x92, 0, 0, 'N', 0xd1, 0x1a, 0x22, 0, 'E', 0xb5, 0x44, 0xad, 0})
+                          .Zeros(10 + 36)
+                          .Encode();
+    gpsBox.insert(gpsBox.end(), box.begin(), box.end());
+    ok &= WriteFile(dir + "/70maibox.mov", gpsBox);
+
+    auto withTrack = [&](const char* handler, const char* format, std::vector<Bytes> samples) {
+        MovieSpec spec = DashCamMovie(records);
+        spec.tracks.push_back(TrackSpec{});
+        spec.tracks.back().handler = handler;
+        spec.tracks.back().format = format;
+        spec.tracks.back().samples = std::move(samples);
+        return WriteMovie(spec);
+    };
+    Bytes camm = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0xe8, 0x1c, 0x41, 0, 0, 5, 0};
+    for (double v : {22.5848, 113.9219, 12.0}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            camm.push_back(std::uint8_t(bits >> (8 * i)));
+    }
+    ok &= WriteFile(dir + "/camm.mov", withTrack("camm", "camm", {camm}));
+    Bytes vueroid(72, 0);
+    vueroid[0] = 'V', vueroid[4] = 0xea, vueroid[5] = 0x07, vueroid[6] = 3, vueroid[7] = 14;
+    ok &= WriteFile(dir + "/vueroid.mov", withTrack("meta", "tvxt", {vueroid, vueroid}));
+    ok &= WriteFile(dir + "/thinkware.mov",
+                    withTrack("text", "text",
+                              {TextPayload("gsensori,4,12,-20,512,100;GPRMC,083000,A,2235.0897,N,11355.3174,E,20.3,"
+                                           "35.0,140326,,,A*7C;CAR,0,0,0,0.0,0,0,0,0,0,0,0,0")}));
+    ok &=
+        WriteFile(dir + "/garmin.mov",
+                  withTrack("text", "text",
+                            {TextPayload(std::string("PNDM\0\0\0\0\0\x14\0\0\x10\x10\x10\x10\x51\x02\x02\x02", 20))}));
 
     return ok ? 0 : 1;
 }

@@ -264,6 +264,18 @@ TEST(Playing, NovatekBlackVueAndGpmfRecordingsPlayWithRouteReadoutsAndMeterFromT
     PlaysCameraFamilies({{QStringLiteral("novatek")}, {QStringLiteral("blackvue")}, {QStringLiteral("gpmf")}});
 }
 
+TEST(Playing, TrackAndBlockFamiliesOfTheSecondRoundPlayWithRouteReadoutsAndMeter)
+{
+    // A track of the family's own beside picture and sound (binary records in a text track among
+    // them), and blocks among the media data.
+    PlaysCameraFamilies({{QStringLiteral("camm")},
+                         {QStringLiteral("garmin")},
+                         {QStringLiteral("vueroid")},
+                         {QStringLiteral("thinkware")},
+                         {QStringLiteral("xor-text")},
+                         {QStringLiteral("70mai-box")}});
+}
+
 TEST(Playing, WithoutNetworkEveryLaterRecordingShowsNoConnectionWithoutAnotherCheck)
 {
     QTemporaryDir files;
