@@ -13,6 +13,12 @@ const std::array kFamilies = {
     GpsFamilyRow{"novatek", "'free' boxes starting \"GPS \" with the RMC fields as 32-bit numbers", ReadNovatek},
     GpsFamilyRow{"blackvue", "a top-level 'free' box with 'gps ' and '3gf ', or .gps and .3gf files", ReadBlackVue},
     GpsFamilyRow{"gpmf", "a 'meta' track of 'gpmd' samples", ReadGpmfTrack},
+    GpsFamilyRow{"novatek-ts", "Novatek GPS structs in PES packets of a PID no program map table lists", ReadNovatekTs},
+    GpsFamilyRow{"ligogps", "a \"LIGOGPSINFO\" block in an 'ssmd' track, a PES packet or a 'skip' box", ReadLigoGps},
+    GpsFamilyRow{"sigmastar", "40-byte GPS records in an 'ssmd' track", ReadSigmaStar},
+    GpsFamilyRow{"rove", "32-byte GPS records in an 'ssmd' track", ReadRove},
+    GpsFamilyRow{"gps0", "a top-level 'gps0' box of binary or XOR-0xAA text records", ReadGps0},
+    GpsFamilyRow{"kenwood", "a top-level 'udta' box starting \"VIDEOUUU\", or a \"GPSDATA--\" trailer", ReadKenwood},
     GpsFamilyRow{"nmea-log", "an .nmea or .NMEA file beside the movie", ReadNmeaLogFile},
 };
 

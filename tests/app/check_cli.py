@@ -384,8 +384,8 @@ def case_families(ctx):
         check(timed[0] == first, f"{source}: first time {timed[0]}, want {first}")
 
 
-# Families whose data carries no time of day: their GPX points have none.
-TIMELESS_FAMILIES = set()
+# Families whose data carries no UTC time of day: their GPX points have none.
+TIMELESS_FAMILIES = {"kenwood"}  # its clock is the camera's local time
 
 
 def case_family_claims(ctx):
