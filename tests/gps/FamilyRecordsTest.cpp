@@ -94,9 +94,13 @@ TEST(LigoGps, RecordsDecodeAndEncipheredOnesAreLeftOut)
     // The start of real records: an iiway S1 and an ABASK A8 give the date 2022/02/03 and
     // 2023/06/19 behind a zero counter.
     EXPECT_EQ(DecodeLigoGpsText(Hex("c0202020 20f01210 1222e10e 10122f90 101302").data(), 19),
-              std::string("\0\0\0\0" "2022/02/03 2", 16));
+              std::string("\0\0\0\0"
+                          "2022/02/03 2",
+                          16));
     EXPECT_EQ(DecodeLigoGpsText(Hex("c0202020 20f01210 1223e50e 10122f99 101102").data(), 19),
-              std::string("\0\0\0\0" "2023/06/19 2", 16));
+              std::string("\0\0\0\0"
+                          "2023/06/19 2",
+                          16));
     EXPECT_EQ(DecodeLigoGpsText(Hex("c0202020").data(), 4), "");  // cut inside a group
 
     // Records written here: four bytes at a time behind a steering byte 0xC0 that holds the bits
@@ -135,9 +139,13 @@ TEST(LigoGps, RecordsDecodeAndEncipheredOnesAreLeftOut)
     };
     const Case cases[] = {
         {"fuzzed", record(fuzzed), true, {true, true, 22.5776395, 115.6456694, 50.0599799, at0830}},
-        {"as it is, knots", record("2026/03/14 08:30:00 S:22.584800 W:113.921900 10.00 km/h x:0 y:0 z:1"), false,
+        {"as it is, knots",
+         record("2026/03/14 08:30:00 S:22.584800 W:113.921900 10.00 km/h x:0 y:0 z:1"),
+         false,
          {true, true, -22.5848, -113.9219, 18.52, at0830}},
-        {"ddmm, km/h", record("2026/03/14 08:30:00 N:2235.088000 E:11355.314000 40.00 km/h"), false,
+        {"ddmm, km/h",
+         record("2026/03/14 08:30:00 N:2235.088000 E:11355.314000 40.00 km/h"),
+         false,
          {true, true, 22.5848, 113.9219, 40, at0830}},
         {"no fix", record("2026/03/14 08:30:00 ?:0.000000 ?:0.000000 0.00 km/h"), true, {true, false, 0, 0, 0, at0830}},
         {"month 13", record("2026/13/14 08:30:00 N:23.702430 E:111.690416 27.00 km/h"), true, {false}},

@@ -17,8 +17,13 @@ Bytes Packet(int pid, bool start, int counter, const Bytes& payload, long long p
     Bytes p = {0x47, std::uint8_t((start ? 0x40 : 0) | (pid >> 8)), std::uint8_t(pid), 0};
     Bytes field;
     if (pcr >= 0) {
-        field = {0x10, std::uint8_t(pcr >> 25), std::uint8_t(pcr >> 17), std::uint8_t(pcr >> 9), std::uint8_t(pcr >> 1),
-                 std::uint8_t(((pcr & 1) << 7) | 0x7E), 0};
+        field = {0x10,
+                 std::uint8_t(pcr >> 25),
+                 std::uint8_t(pcr >> 17),
+                 std::uint8_t(pcr >> 9),
+                 std::uint8_t(pcr >> 1),
+                 std::uint8_t(((pcr & 1) << 7) | 0x7E),
+                 0};
     }
     const std::size_t room = 184 - payload.size();
     if (room > 0 || !field.empty()) {
@@ -64,8 +69,8 @@ Bytes Pes(int streamId, std::size_t size, long long pts = -1)
 Bytes Tables()
 {
     const Bytes pat = {0, 0, 0xB0, 13, 0, 1, 0xC1, 0, 0, 0, 1, 0xF0, 0, 0, 0, 0, 0};
-    const Bytes pmt = {0, 2, 0xB0, 23, 0, 1, 0xC1, 0, 0, 0xE1, 0, 0xF0, 0,
-                       0x1B, 0xE1, 0, 0xF0, 0, 0x06, 0xE3, 0x01, 0xF0, 0, 0, 0, 0, 0};
+    const Bytes pmt = {0,    2, 0xB0, 23, 0,    1,    0xC1, 0,    0, 0xE1, 0, 0xF0, 0, 0x1B,
+                       0xE1, 0, 0xF0, 0,  0x06, 0xE3, 0x01, 0xF0, 0, 0,    0, 0,    0};
     Bytes out = Packet(0, true, 0, pat);
     const Bytes second = Packet(0x1000, true, 0, pmt);
     out.insert(out.end(), second.begin(), second.end());

@@ -101,7 +101,8 @@ Box SampleTable(const TrackSpec& t, const std::vector<std::uint64_t>& chunkOffse
 
     Box stsd("stsd");
     stsd.FullHeader(0, 0).U32(1);
-    const std::string format = t.handler == "vide"   ? "avc1"
+    const std::string format = !t.format.empty()     ? t.format
+                               : t.handler == "vide" ? "avc1"
                                : t.handler == "soun" ? "mp4a"
                                : t.handler == "meta" ? "gpmd"
                                                      : "text";

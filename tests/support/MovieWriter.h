@@ -67,6 +67,7 @@ struct SampleTimes {
 /// One track to write.
 struct TrackSpec {
     std::string handler = "text";  ///< 'vide', 'soun', 'text', ...
+    std::string format;            ///< the sample description's format; empty: the handler's usual one
     std::uint32_t mediaTimeScale = 1000;
     std::uint8_t mediaHeaderVersion = 0;  ///< mdhd version 0 (32-bit times) or 1 (64-bit)
     std::vector<Bytes> samples;
