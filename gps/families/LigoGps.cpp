@@ -286,13 +286,14 @@ void FromTransportStream(const ByteSource& file, GpsSecondTable& table)
     std::int64_t order = 0;
     ForEachTsPes(file, table.counts, [&](const TsPes& pes) {
         if (!IsBlock(pes.data, pes.size))
-            return;
+            return false;
         const std::int64_t first = pes.hasPts && times.found ? std::max<std::int64_t>(0, times.SecondOf(pes.pts))
                                                              : order;
         const std::size_t records =
             ForEachRecord(pes.data, pes.size, table.counts,
                           [&](std::size_t j, const LigoRecord& rec) { Add(table, first + std::int64_t(j), rec); });
         order = std::max(order, first + std::int64_t(records));
+        return true;
     });
 }
 

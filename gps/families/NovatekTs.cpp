@@ -83,9 +83,9 @@ void ReadNovatekTs(const GpsInput& input, GpsSecondTable& table)
     std::int64_t order = 0;
     ForEachTsPes(*input.file, table.counts, [&](const TsPes& pes) {
         if (pes.streamType != -1)
-            return;  // only a PID the program map table does not list
+            return false;  // only a PID the program map table does not list
         if (!LooksLikeRecord(pes.data, pes.size, 0) && !LooksLikeRecord(pes.data, pes.size, kCameraHeader))
-            return;  // another stream's data
+            return false;  // another stream's data
         // Where the packet carries a presentation time it gives the second; else the order does.
         const std::int64_t second = pes.hasPts && times.found ? std::max<std::int64_t>(0, times.SecondOf(pes.pts))
                                                               : order;
@@ -95,11 +95,12 @@ void ReadNovatekTs(const GpsInput& input, GpsSecondTable& table)
         double x = 0, y = 0, z = 0;
         if (!ReadNovatekTsRecord(pes.data, pes.size, &r, &hasAccel, &x, &y, &z)) {
             ++table.counts.malformed;
-            return;
+            return true;
         }
         ++table.counts.read;
         table.AddFix(second, r);
         if (hasAccel)
             table.AddAcceleration(second, x, y, z);
+        return true;
     });
 }

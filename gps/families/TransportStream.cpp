@@ -240,7 +240,7 @@ struct PesState {
 
 class PesAssembler {
 public:
-    PesAssembler(GpsReadCounts& counts, const std::function<void(const TsPes&)>& visit) : counts_(counts), visit_(visit)
+    PesAssembler(GpsReadCounts& counts, const std::function<bool(const TsPes&)>& visit) : counts_(counts), visit_(visit)
     {
         types_.fill(-1);
     }
@@ -289,6 +289,8 @@ public:
         if (s.active && s.header.payloadLength != 0 && s.data.size() >= s.header.payloadLength)
             Finish(pid, s);
     }
+
+    bool Taken() const { return taken_; }
 
     void End()
     {
@@ -392,23 +394,24 @@ private:
             pes.offset = s.offset;
             pes.data = s.data.data();
             pes.size = s.data.size();
-            visit_(pes);
+            taken_ |= visit_(pes);
         }
         s.broken = s.oversize = false;
     }
 
     GpsReadCounts& counts_;
-    const std::function<void(const TsPes&)>& visit_;
+    const std::function<bool(const TsPes&)>& visit_;
     std::bitset<kPidCount> mapPids_;
     std::array<int, kPidCount> types_;
     std::map<int, PesState> pes_;
+    bool taken_ = false;
 };
 
 }  // namespace
 
 bool IsTransportStream(const ByteSource& file) { return DetectLayout(file).stride != 0; }
 
-void ForEachTsPes(const ByteSource& file, GpsReadCounts& counts, const std::function<void(const TsPes&)>& visit)
+void ForEachTsPes(const ByteSource& file, GpsReadCounts& counts, const std::function<bool(const TsPes&)>& visit)
 {
     const Layout layout = DetectLayout(file);
     if (layout.stride == 0)
@@ -419,6 +422,8 @@ void ForEachTsPes(const ByteSource& file, GpsReadCounts& counts, const std::func
     std::uint64_t offset = 0;
     bool resynced = false;
     while (walker.Next(&packet, &offset, &resynced)) {
+        if (offset >= kTsProbeBytes && !assembler.Taken())
+            return;  // none of the caller's packets where a camera would have written many
         if (resynced)
             ++counts.malformed;
         assembler.Packet(packet, offset);

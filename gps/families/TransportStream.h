@@ -31,10 +31,14 @@ constexpr std::size_t kMaxTsPesBytes = 64u << 10;
 bool IsTransportStream(const ByteSource& file);
 
 /// Calls visit with every whole PES packet of the data streams, in file order: PIDs no program
-/// map table lists, and listed streams that are neither video nor audio. Packets lost (a gap in
-/// the continuity counter) or a PES cut short count as truncated, a PES larger than
-/// kMaxTsPesBytes or a lost sync byte as malformed; reading goes on at the next sync byte.
-void ForEachTsPes(const ByteSource& file, GpsReadCounts& counts, const std::function<void(const TsPes&)>& visit);
+/// map table lists, and listed streams that are neither video nor audio. visit returns whether
+/// the packet was of the caller's kind; when none was within the first kTsProbeBytes the rest of
+/// the file is not read (a camera writes its GPS packets from the start, several a megabyte).
+/// Packets lost (a gap in the continuity counter) or a PES cut short count as truncated, a PES
+/// larger than kMaxTsPesBytes or a lost sync byte as malformed; reading goes on at the next sync
+/// byte.
+void ForEachTsPes(const ByteSource& file, GpsReadCounts& counts, const std::function<bool(const TsPes&)>& visit);
+constexpr std::uint64_t kTsProbeBytes = 32u << 20;
 
 /// The stream's time stamps, 90 kHz: the earliest presentation time within the first 2 MiB (the
 /// movie's start, as players take it) and the latest within the last 2 MiB; program clock

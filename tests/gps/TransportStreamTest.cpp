@@ -142,7 +142,8 @@ TEST(TransportStream, DataStreamsAreReassembledAndDamageIsCountedWhereItLies)
         ForEachTsPes(*file, counts, [&](const TsPes& pes) {
             seen.push_back({pes.pid, pes.streamType, pes.size, pes.hasPts ? pes.pts : -1});
             for (std::size_t i = 0; i < pes.size; ++i)
-                ASSERT_EQ(pes.data[i], std::uint8_t(i)) << "byte " << i;
+                EXPECT_EQ(pes.data[i], std::uint8_t(i)) << "byte " << i;
+            return true;
         });
         ASSERT_EQ(seen.size(), c.seen.size());
         for (std::size_t i = 0; i < seen.size(); ++i) {
