@@ -2,6 +2,7 @@
 
 #include "gps/GEvents.h"
 #include "gps/GpsRecord.h"
+#include "gps/GpsSource.h"
 #include "gps/RecordingFile.h"
 #include "recordings/RecordingDates.h"
 #include "recordings/RecordingList.h"
@@ -29,8 +30,9 @@ int RunListCommand(const QString& dir, QTextStream& out, QTextStream& err)
     const std::optional<TripScan> scan = ScanTrips(paths, LoadTripSettings());
     for (std::size_t i = 0; i < recordings.size(); ++i) {
         const RecordingEntry& entry = recordings[i];
-        out << entry.dateText << '\t' << GpsStatusName(CheckGpsLog(entry.filePath)) << '\t' << entry.filePath << '\t'
-            << scan->trips[i] << '\n';
+        // What the window would say: the log's rating, or without a log the fixes of another family.
+        out << entry.dateText << '\t' << GpsStatusName(RecordingGpsStatus(entry.filePath)) << '\t' << entry.filePath
+            << '\t' << scan->trips[i] << '\n';
     }
     out.flush();
     return 0;

@@ -370,6 +370,8 @@ def case_families(ctx):
         truth_lines = open(truth).read().splitlines()
         got = result.stdout.decode().splitlines()
         check_family_dump(got, truth_lines, source, with_g)
+        listed = ctx.run("--list", os.path.dirname(movie)).stdout.decode().split("\t")
+        check(listed[1] == "GpsPresent", f"{source}: --list says {listed[1]}, the window rates it by its fixes")
 
         gpx = ET.fromstring(ctx.run("--export-gpx", movie).stdout)
         ns = {"g": "http://www.topografix.com/GPX/1/1"}
