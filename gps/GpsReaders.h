@@ -109,7 +109,9 @@ void ReadBlackVue(const GpsInput& input, GpsSecondTable& table);
 /// The GoPro metadata track (handler 'meta', format 'gpmd').
 void ReadGpmfTrack(const GpsInput& input, GpsSecondTable& table);
 /// Novatek's GPS struct as the payload of PES packets on a PID the program map table of a
-/// transport stream does not list.
+/// transport stream does not list. In a transport stream a packet's presentation time gives its
+/// second (counted from the stream's first time stamp); a packet without one takes the next
+/// second in file order.
 void ReadNovatekTs(const GpsInput& input, GpsSecondTable& table);
 /// LigoGPS records: in an 'ssmd' track, in PES packets of a transport stream, or in a 'skip' box
 /// at the top or end of the file.
