@@ -8,6 +8,7 @@
 // hemisphere letter, the speed in km/h, one field not read, the acceleration in g.
 
 #include "gps/GpsReaders.h"
+#include "gps/Numbers.h"
 #include "gps/families/FamilyBytes.h"
 
 #include "engine/BoxReaderGps.h"
@@ -75,7 +76,7 @@ bool ReadField(std::string_view f, double* value, char* hemisphere)
     for (std::size_t j = i; j < f.size(); ++j)
         if (j != dot && (f[j] < '0' || f[j] > '9'))
             return false;
-    *value = std::strtod(std::string(f).c_str(), nullptr);
+    *value = ReadDecimalPrefix(f);  // '.' whatever the locale
     return std::isfinite(*value);
 }
 

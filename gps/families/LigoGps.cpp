@@ -9,6 +9,7 @@
 // characters that only statistics over many records recovers) are recognised and left out.
 
 #include "gps/GpsReaders.h"
+#include "gps/Numbers.h"
 #include "gps/families/FamilyBytes.h"
 #include "gps/families/SsmdTrack.h"
 #include "gps/families/TransportStream.h"
@@ -118,7 +119,7 @@ bool Number(std::string_view s, double* value)
     }
     if (!digits)
         return false;
-    *value = std::strtod(std::string(s).c_str(), nullptr);
+    *value = ReadDecimalPrefix(s);  // '.' whatever the locale
     return std::isfinite(*value);
 }
 

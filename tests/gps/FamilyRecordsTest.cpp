@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -274,6 +275,12 @@ TEST(Kenwood, RecordsOfRealCamerasReadAndDamagedOnesAreRefused)
                   {true, true, 50.6123860677, 8.70271809895, 33, kNoTime});
     EXPECT_TRUE(hasAccel);
     EXPECT_DOUBLE_EQ(y, -0.09000000357);
+    const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {  // ',' as the decimal separator changes nothing
+        ExpectReading(ReadKenwoodTrailerRecord(trailer, &r, &hasAccel, &x, &y, &z), r,
+                      {true, true, 50.6123860677, 8.70271809895, 33, kNoTime});
+        std::setlocale(LC_NUMERIC, locale.c_str());
+    }
     trailer[15] = 'x';  // in the date
     EXPECT_FALSE(ReadKenwoodTrailerRecord(trailer, &r, &hasAccel, &x, &y, &z));
 }
