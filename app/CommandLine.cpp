@@ -64,7 +64,8 @@ QString ReasonFor(OSErr err)
 }
 
 // Opens the recording with the box reader engine, reads its GPS text track and builds the
-// tracks. On failure writes one line to err and returns false.
+// tracks; a transport stream goes straight to the camera families. On failure writes one line to
+// err and returns false.
 bool LoadTrack(const QString& path, LoadedTrack& loaded, QTextStream& err)
 {
     std::unique_ptr<EngineBackend> previous = InstallEngine(MakeBoxReaderEngine());
@@ -74,6 +75,17 @@ bool LoadTrack(const QString& path, LoadedTrack& loaded, QTextStream& err)
     } restore{previous};
 
     loaded.status = CheckGpsLog(path);
+    if (IsTransportStreamFile(path)) {
+        // No movie structure to open: the GPS is in the stream's packets, read by the families.
+        GpsTracks other = ReadOtherGpsSources(path);
+        loaded.gpsTrack = std::move(other.gpsTrack);
+        loaded.gSensorSeries = std::move(other.gSensorSeries);
+        loaded.source.family = other.family;
+        loaded.source.utcMs = std::move(other.utcMs);
+        loaded.source.fixes = other.fixes;
+        loaded.status = RateGpsSource(loaded.status, loaded.source.family, loaded.source.fixes, loaded.gpsTrack.size());
+        return true;
+    }
     Movie movie = nullptr;
     const OSErr error = EngineOpenMoviePath(QFile::encodeName(path).toStdString(), &movie);
     if (error != noErr || !movie) {

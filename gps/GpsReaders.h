@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -124,6 +125,22 @@ void ReadThinkwareTrack(const GpsInput& input, GpsSecondTable& table);
 void ReadVantrueNmea(const GpsInput& input, GpsSecondTable& table);
 /// 70mai: the top-level 'GPS ' box of 36-byte records, or 'free' GPS blocks with 32-bit coordinates.
 void Read70mai(const GpsInput& input, GpsSecondTable& table);
+/// Novatek's GPS struct as the payload of PES packets on a PID the program map table of a
+/// transport stream does not list. In a transport stream a packet's presentation time gives its
+/// second (counted from the stream's first time stamp); a packet without one takes the next
+/// second in file order.
+void ReadNovatekTs(const GpsInput& input, GpsSecondTable& table);
+/// LigoGPS records: in an 'ssmd' track, in PES packets of a transport stream, or in a 'skip' box
+/// at the top or end of the file.
+void ReadLigoGps(const GpsInput& input, GpsSecondTable& table);
+/// The 40-byte GPS records of an 'ssmd' track (SigmaStar camera chips).
+void ReadSigmaStar(const GpsInput& input, GpsSecondTable& table);
+/// Rove's 32-byte GPS records of an 'ssmd' track, with its acceleration samples.
+void ReadRove(const GpsInput& input, GpsSecondTable& table);
+/// The 'gps0' box at the top of the file (binary records, or XOR-0xAA text), with 'gsen'.
+void ReadGps0(const GpsInput& input, GpsSecondTable& table);
+/// Kenwood's records in a 'udta' box at the top of the file, or in its trailer.
+void ReadKenwood(const GpsInput& input, GpsSecondTable& table);
 /// An NMEA log beside the movie (.nmea or .NMEA).
 void ReadNmeaLogFile(const GpsInput& input, GpsSecondTable& table);
 
@@ -156,3 +173,25 @@ void ReadCammSample(const std::uint8_t* data, std::size_t size, std::int64_t sec
 /// seconds) of media time.
 void ReadGpmfSample(const std::uint8_t* data, std::size_t size, double startSecond, double seconds,
                     GpsSecondTable& table);
+
+/// One Novatek GPS struct from a transport stream's PES payload (behind a camera's 164-byte
+/// header or not), with its acceleration in g where it has one. False when it is not plausible.
+bool ReadNovatekTsRecord(const std::uint8_t* data, std::size_t size, GpsReading* reading, bool* hasAccel, double* x,
+                         double* y, double* z);
+
+/// The text of a LigoGPS record's bytes after "####" and the length (the counter's 4 bytes
+/// first); empty when the bytes are not of the encoding.
+std::string DecodeLigoGpsText(const std::uint8_t* data, std::size_t size);
+/// One 0x84-byte LigoGPS record; false when it is damaged, enciphered or blank.
+bool ReadLigoGpsRecord(const std::uint8_t* record, std::size_t size, bool fuzzed, GpsReading* reading);
+
+/// One 311-byte XOR-0xAA text record of a 'gps0' box, acceleration in g.
+bool ReadGps0TextRecord(const std::uint8_t* record, std::size_t size, GpsReading* reading, bool* hasAccel, double* x,
+                        double* y, double* z);
+
+/// One record of Kenwood's 'udta' box (the bytes between two 0xFE 0xFE marks); acceleration in g,
+/// all zero when it has none.
+bool ReadKenwoodRecord(std::string_view record, GpsReading* reading, double* x, double* y, double* z);
+/// One 121-byte "GPSDATA--" record of Kenwood's trailer.
+bool ReadKenwoodTrailerRecord(std::string_view record, GpsReading* reading, bool* hasAccel, double* x, double* y,
+                              double* z);

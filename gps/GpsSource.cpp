@@ -5,6 +5,7 @@
 #include "GpsTextTrack.h"
 #include "Numbers.h"
 #include "engine/BoxReaderGps.h"
+#include "families/TransportStream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +145,12 @@ GpsTracks ReadOtherGpsSources(const QString& path)
 }
 
 std::vector<GpsTracks> ReadEveryOtherGpsSource(const QString& path) { return ReadFamilies(path, true); }
+
+bool IsTransportStreamFile(const QString& path)
+{
+    std::shared_ptr<const ByteSource> file;
+    return OpenFileSource(QFile::encodeName(path).toStdString(), &file).ok() && IsTransportStream(*file);
+}
 
 bool HasNativeGpsTrack(const QString& path)
 {

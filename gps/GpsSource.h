@@ -45,6 +45,10 @@ GpsTracks ReadOtherGpsSources(const QString& path);
 /// its tracks: what a bug report needs to tell which families a camera writes.
 std::vector<GpsTracks> ReadEveryOtherGpsSource(const QString& path);
 
+/// True when the file at path is an MPEG transport stream: no movie structure, the GPS only in
+/// the families that read the stream's packets.
+bool IsTransportStreamFile(const QString& path);
+
 /// True when the movie at path has native records: its third track, with its data in the file,
 /// holds a sample whose text begins with 'A' or 'V' behind a matching length.
 bool HasNativeGpsTrack(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "GpsRecord.h"
 #include "engine/BoxReader.h"
+#include "families/TransportStream.h"
 
 #include <QFile>
 
@@ -85,5 +86,13 @@ RecordingFileTracks ReadRecordingFileTracks(const QString& path)
         }
     }
     out.tracks = ReadOtherGpsSources(path);
+    // A transport stream has no movie header: its length comes from its time stamps.
+    std::shared_ptr<const ByteSource> file;
+    if (!out.opened && OpenFileSource(QFile::encodeName(path).toStdString(), &file).ok() && IsTransportStream(*file)) {
+        out.opened = true;
+        const TsTimes times = TransportStreamTimes(*file);
+        if (times.found)
+            out.durationSeconds = std::int64_t(times.Seconds());
+    }
     return out;
 }

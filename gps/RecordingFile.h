@@ -10,9 +10,11 @@
 
 /// The tracks of the recording at path and the length of its movie.
 struct RecordingFileTracks {
-    bool opened = false;               ///< the file is a movie the box reader could read
-    GpsTracks tracks;                  ///< family None and empty when no source had data
-    std::int64_t durationSeconds = 0;  ///< movie header's duration in whole seconds
+    bool opened = false;  ///< the file is a movie the box reader could read, or a transport stream
+    GpsTracks tracks;     ///< family None and empty when no source had data
+    /// The movie header's duration in whole seconds; for a transport stream, the span of its time
+    /// stamps.
+    std::int64_t durationSeconds = 0;
     /// Undamaged video tracks of more than one frame (a camera may write all its channels into one
     /// movie).
     int videoTracks = 0;

@@ -38,7 +38,8 @@ QString WithoutCameraPrefix(const QString& name)
 bool IsRecordingFile(const QString& path)
 {
     return path.endsWith(QLatin1String(".mov")) || path.endsWith(QLatin1String(".MOV")) ||
-           path.endsWith(QLatin1String(".mp4")) || path.endsWith(QLatin1String(".MP4"));
+           path.endsWith(QLatin1String(".mp4")) || path.endsWith(QLatin1String(".MP4")) ||
+           path.endsWith(QLatin1String(".ts")) || path.endsWith(QLatin1String(".TS"));
 }
 
 QString LogPathForRecording(const QString& recordingPath, bool beside)

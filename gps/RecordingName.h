@@ -4,7 +4,8 @@
 
 #include <QString>
 
-/// True when the path is not empty and ends in exactly ".mov", ".MOV", ".mp4" or ".MP4".
+/// True when the path is not empty and ends in exactly ".mov", ".MOV", ".mp4" or ".MP4", or in
+/// ".ts" or ".TS" (cameras that record transport streams).
 bool IsRecordingFile(const QString& path);
 
 /// Full path of a GPS log candidate: with beside = false, "<folder two levels up>/gps/gps<name>.log";

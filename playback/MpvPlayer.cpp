@@ -47,6 +47,7 @@ enum Observed : std::uint64_t {
     kVideoHeight,
     kFrameNumber,
     kCurrentVo,
+    kDuration,
     kFirstCommandReply = 100,
 };
 }  // namespace
@@ -273,6 +274,14 @@ bool MpvPlayer::Load(const std::string& path, int timeoutMs)
     return true;
 }
 
+double MpvPlayer::Duration(int timeoutMs)
+{
+    duration_ = -1;
+    mpv_.get_property_async(handle_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    Pump(timeoutMs, [this] { return duration_ >= 0; });
+    return std::max(duration_, 0.0);
+}
+
 void MpvPlayer::HandleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
@@ -368,6 +377,12 @@ void MpvPlayer::HandleEvent(const mpv_event& event)
     }
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
+        if (event.reply_userdata == kDuration) {
+            const bool ok = event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE && property->data;
+            const double value = ok ? *static_cast<double*>(property->data) : 0;
+            duration_ = std::isfinite(value) && value > 0 ? value : 0;
+            break;
+        }
         const bool ok = event.error >= 0 && property && property->format == MPV_FORMAT_INT64 && property->data;
         const std::int64_t value = ok ? *static_cast<std::int64_t*>(property->data) : 0;
         const int clamped = int(std::clamp<std::int64_t>(value, 0, kMaxPictureSide + 1));

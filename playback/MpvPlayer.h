@@ -58,6 +58,9 @@ public:
     bool Load(const std::string& path, int timeoutMs);
     int VideoWidth() const { return videoWidth_; }
     int VideoHeight() const { return videoHeight_; }
+    /// The length of the loaded file as mpv estimates it, in seconds (asked for, and waited for
+    /// up to the time given); 0 when mpv knows none.
+    double Duration(int timeoutMs);
 
     void Play();
     void Halt();
@@ -147,6 +150,7 @@ private:
     std::int64_t frameNumber_ = -1;  // drawing into a window: mpv's number of the frame shown
     int videoWidth_ = 0;
     int videoHeight_ = 0;
+    double duration_ = 0;  // -1 while asked for
 
     // What mpv announced.
     double timePos_ = 0;

@@ -4,6 +4,9 @@
 #include "playback/EngineLog.h"
 #include "playback/MpvPlayer.h"
 
+#include "engine/BoxReader.h"
+#include "gps/families/TransportStream.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -23,6 +26,8 @@ namespace {
 constexpr int kLoadTimeoutMs = 10000;
 constexpr int kPictureTimeoutMs = 5000;
 constexpr TimeScale kEmptyMovieTimeScale = 600;
+// A transport stream's times are counted in milliseconds.
+constexpr TimeScale kStreamTimeScale = 1000;
 // A spare mpv instance is made this long after a movie was opened, out of the way of its start.
 constexpr int kSpareDelayMs = 1500;
 
@@ -129,7 +134,9 @@ int EngineWakeUpEventType()
 
 struct RealEngine::MovieState {
     std::uintptr_t handle = 0;
-    bool fromStructure = false;  // the structure engine handed the handle out
+    bool fromStructure = false;    // the structure engine handed the handle out
+    bool transportStream = false;  // played without a structure: time scale and length from mpv
+    TimeValue streamDuration = 0;
     std::uintptr_t port = 0;
     std::uintptr_t controller = 0;
     EngineRect box;
@@ -227,6 +234,8 @@ OSErr RealEngine::MovieFromFile(Movie* movie, std::int16_t fileRef)
     OSErr err = structure_->MovieFromFile(movie, fileRef);
     auto path = filePaths_.find(fileRef);
     const QString shownPath = path != filePaths_.end() ? QString::fromLocal8Bit(path->second.c_str()) : QString();
+    if ((err != noErr || !movie || !*movie) && movie && path != filePaths_.end() && IsTransportStreamAt(path->second))
+        return StreamFromFile(movie, path->second, shownPath);
     if (err != noErr || !movie || !*movie) {
         qCWarning(lcEngine).noquote() << "cannot read" << shownPath
                                       << "as a movie:" << QString::fromStdString(structure_->LastErrorText());
@@ -236,9 +245,47 @@ OSErr RealEngine::MovieFromFile(Movie* movie, std::int16_t fileRef)
     state->handle = HandleKey(*movie);
     state->fromStructure = true;
     state->port = FindPort(currentPort_) ? currentPort_ : 0;
+    return AddMovie(std::move(state), movie, path != filePaths_.end() ? &path->second : nullptr, shownPath);
+}
+
+bool RealEngine::IsTransportStreamAt(const std::string& path)
+{
+    std::shared_ptr<const ByteSource> file;
+    return OpenFileSource(path, &file).ok() && IsTransportStream(*file);
+}
+
+OSErr RealEngine::StreamFromFile(Movie* movie, const std::string& path, const QString& shownPath)
+{
+    // A transport stream has no structure the box reader could give: no tracks, and its time
+    // scale and length come from the player.
+    lastError_.clear();
+    auto state = std::make_unique<MovieState>();
+    state->handle = NextHandle();
+    state->transportStream = true;
+    state->port = FindPort(currentPort_) ? currentPort_ : 0;
+    *movie = HandleFromKey<Movie>(state->handle);
+    MovieState* added = state.get();
+    const OSErr err = AddMovie(std::move(state), movie, &path, shownPath);
+    if (err != noErr || !added->player)
+        return err == noErr ? kEngineCantPlay : err;
+    double seconds = added->player->Duration(kLoadTimeoutMs);
+    if (seconds <= 0) {
+        // mpv gave no length: the stream's own time stamps give it.
+        std::shared_ptr<const ByteSource> file;
+        if (OpenFileSource(path, &file).ok())
+            seconds = TransportStreamTimes(*file).Seconds();
+    }
+    added->streamDuration = TimeValue(std::clamp(std::floor(seconds * kStreamTimeScale), 0.0, 2147483647.0));
+    qCInfo(lcEngine).noquote() << "transport stream" << shownPath << "lasts" << seconds << "s";
+    return noErr;
+}
+
+OSErr RealEngine::AddMovie(std::unique_ptr<MovieState> state, Movie* movie, const std::string* path,
+                           const QString& shownPath)
+{
     // The movie plays through its own mpv instance. A movie mpv cannot play (or has no picture
     // of) is no movie for the player: it is released and the reason kept for LastErrorText.
-    if (path != filePaths_.end() && library_) {
+    if (path && library_) {
         auto player = TakePlayer();
         if (!player) {
             lastError_ = "the player could not be started";
@@ -252,7 +299,7 @@ OSErr RealEngine::MovieFromFile(Movie* movie, std::int16_t fileRef)
                 }
                 player->SetOutputWindow(state->videoWindow ? std::uint64_t(state->videoWindow->winId()) : 0);
             }
-            if (!player->Load(path->second, kLoadTimeoutMs))
+            if (!player->Load(*path, kLoadTimeoutMs))
                 lastError_ = player->LastError();
             else if (player->VideoWidth() <= 0 || player->VideoHeight() <= 0)
                 lastError_ = "the movie has no picture the player can show";
@@ -264,7 +311,8 @@ OSErr RealEngine::MovieFromFile(Movie* movie, std::int16_t fileRef)
                 state->videoWindow->hide();
                 state->videoWindow->deleteLater();
             }
-            structure_->DisposeMovie(*movie);
+            if (state->fromStructure)
+                structure_->DisposeMovie(*movie);
             *movie = nullptr;
             if (QCoreApplication::instance())
                 QTimer::singleShot(kSpareDelayMs, notifier_.get(), [this] { MakeSpare(); });
@@ -330,6 +378,8 @@ void RealEngine::DropMovie(std::uintptr_t key)
 TimeScale RealEngine::MovieTimeScale(Movie movie)
 {
     MovieState* state = FindMovie(movie);
+    if (state && state->transportStream)
+        return kStreamTimeScale;
     if (state && !state->fromStructure)
         return kEmptyMovieTimeScale;
     return structure_->MovieTimeScale(movie);
@@ -338,6 +388,8 @@ TimeScale RealEngine::MovieTimeScale(Movie movie)
 TimeValue RealEngine::MovieDuration(Movie movie)
 {
     MovieState* state = FindMovie(movie);
+    if (state && state->transportStream)
+        return state->streamDuration;
     if (state && !state->fromStructure)
         return 0;
     return structure_->MovieDuration(movie);

@@ -18,6 +18,7 @@
 class MpvPlayer;
 class QObject;
 class QPainter;
+class QString;
 class QWidget;
 
 /// The event the engine posts to a movie's window whenever it has drawn a new frame, so that the
@@ -124,6 +125,12 @@ private:
     struct ControllerState;
     struct PictureState;
 
+    /// Takes a movie in: its mpv instance plays the file at path (none without a path), and a
+    /// movie mpv cannot play is released.
+    OSErr AddMovie(std::unique_ptr<MovieState> state, Movie* movie, const std::string* path, const QString& shownPath);
+    /// A transport stream, which the structure engine cannot read: played by mpv alone.
+    OSErr StreamFromFile(Movie* movie, const std::string& path, const QString& shownPath);
+    static bool IsTransportStreamAt(const std::string& path);
     MovieState* FindMovie(Movie movie) const;
     PortState* FindPort(std::uintptr_t port) const;
     ControllerState* FindController(MovieController controller) const;

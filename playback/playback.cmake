@@ -22,5 +22,5 @@ add_library(vindrel_playback STATIC
 vindrel_folder_include(vindrel_playback PUBLIC playback)
 target_include_directories(vindrel_playback PUBLIC ${MPV_INCLUDE_DIR})
 target_link_libraries(vindrel_playback PUBLIC Qt6::Widgets vindrel_engine_core vindrel_bitmap ${CMAKE_DL_LIBS})
-# The stop picture comes from the skin's pictures.
-target_link_libraries(vindrel_playback PRIVATE vindrel_controls_core)
+# The stop picture comes from the skin's pictures; transport streams are told by their packets.
+target_link_libraries(vindrel_playback PRIVATE vindrel_controls_core vindrel_gps)

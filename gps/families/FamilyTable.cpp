@@ -22,6 +22,12 @@ const std::array kFamilies = {
     GpsFamilyRow{"thinkware", "NMEA sentences without '$' in a text or subtitle track", ReadThinkwareTrack},
     GpsFamilyRow{"vantrue-nmea", "NMEA sentences with '$' inside 'free' GPS blocks", ReadVantrueNmea},
     GpsFamilyRow{"70mai", "a top-level 'GPS ' box, or 'free' GPS blocks with \"VV\" at 51", Read70mai},
+    GpsFamilyRow{"novatek-ts", "Novatek GPS structs in PES packets of a PID no program map table lists", ReadNovatekTs},
+    GpsFamilyRow{"ligogps", "a \"LIGOGPSINFO\" block in an 'ssmd' track, a PES packet or a 'skip' box", ReadLigoGps},
+    GpsFamilyRow{"sigmastar", "40-byte GPS records in an 'ssmd' track", ReadSigmaStar},
+    GpsFamilyRow{"rove", "32-byte GPS records in an 'ssmd' track", ReadRove},
+    GpsFamilyRow{"gps0", "a top-level 'gps0' box of binary or XOR-0xAA text records", ReadGps0},
+    GpsFamilyRow{"kenwood", "a top-level 'udta' box starting \"VIDEOUUU\", or a \"GPSDATA--\" trailer", ReadKenwood},
     GpsFamilyRow{"nmea-log", "an .nmea or .NMEA file beside the movie", ReadNmeaLogFile},
 };
 

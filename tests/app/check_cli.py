@@ -374,6 +374,8 @@ def case_families(ctx):
         truth_lines = open(truth).read().splitlines()
         got = result.stdout.decode().splitlines()
         check_family_dump(got, truth_lines, source, with_g)
+        listed = ctx.run("--list", os.path.dirname(movie)).stdout.decode().split("\t")
+        check(listed[1] == "GpsPresent", f"{source}: --list says {listed[1]}, the window rates it by its fixes")
 
         gpx = ET.fromstring(ctx.run("--export-gpx", movie).stdout)
         ns = {"g": "http://www.topografix.com/GPX/1/1"}
@@ -388,8 +390,9 @@ def case_families(ctx):
         check(timed[0] == first, f"{source}: first time {timed[0]}, want {first}")
 
 
-# The sample tool's --gps choices whose data carries no time of day: their GPX points have none.
-TIMELESS_FAMILIES = {"70mai", "70mai-box", "garmin"}
+# The sample tool's --gps choices whose data carries no UTC time of day: their GPX points have none.
+# Kenwood's clock is the camera's local time.
+TIMELESS_FAMILIES = {"70mai", "70mai-box", "garmin", "kenwood-udta", "kenwood-trailer"}
 
 
 def case_family_claims(ctx):

@@ -185,6 +185,91 @@ int main(int argc, char** argv)
         WriteFile(dir + "/garmin.mov",
                   withTrack("text", "text",
                             {TextPayload(std::string("PNDM\0\0\0\0\0\x14\0\0\x10\x10\x10\x10\x51\x02\x02\x02", 20))}));
+    // An 'ssmd' track of the SigmaStar families: a Rove record and its acceleration, a 40-byte
+    // record, a LigoGPS block of one record (written one byte at a time behind its steering byte).
+    auto le = [](Bytes& b, std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    auto position = [&](std::size_t size) {
+        Bytes r;
+        le(r, 0x40A1762D0E560419u, 8);  // 2235.088
+        le(r, 0x40C62DA83126E979u, 8);  // 11355.314
+        r.resize(20, 0);
+        r.insert(r.end(), {20, 0, 26, 3, 14, 8, 30, 0, 0xFF, 1, 1, 0});
+        r.resize(size, 0);
+        return r;
+    };
+    Bytes ligo = {'L', 'I', 'G', 'O', 'G', 'P', 'S', 'I', 'N', 'F', 'O', 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    Bytes ligoRecord = {'#', '#', '#', '#', 0, 0, 0, 0};
+    for (char c : std::string(4, '\0') + "2026/03/14 08:30:00 N:22.5848 E:113.9219 20.0") {
+        ligoRecord.push_back(std::uint8_t(c & 0x13));
+        ligoRecord.push_back(std::uint8_t(c & ~0x13));
+    }
+    ligoRecord[4] = std::uint8_t(ligoRecord.size() - 8);
+    ligoRecord.resize(0x84, 0);
+    ligo.insert(ligo.end(), ligoRecord.begin(), ligoRecord.end());
+    MovieSpec ssmd = DashCamMovie(records);
+    ssmd.tracks.push_back(TrackSpec{});
+    ssmd.tracks.back().handler = "meta";
+    ssmd.tracks.back().format = "ssmd";
+    ssmd.tracks.back().samples = {position(32), Bytes(12, 0), position(40), ligo};
+    ok &= WriteFile(dir + "/ssmd.mov", WriteMovie(ssmd));
+
+    // Boxes at the top of the file: 'gps0' and 'gsen', Kenwood's 'udta', a LigoGPS 'skip' box,
+    // and Kenwood's trailer after them.
+    Bytes boxes = ftyp;
+    const Bytes gps0 = Box("gps0").Raw(position(32)).Encode();
+    const Bytes gsen = Box("gsen").Raw(Bytes{16, 0, 0, 0, 16, 0}).Encode();
+    const Bytes udta = Box("udta")
+                           .Text("VIDEOUUUUUUUUUUUUUUUUUUUUUU\xFE\xFE"
+                                 "20260314083000.20260314083000\x03N22350880E113553140+0012050+010-020+980")
+                           .Encode();
+    const Bytes skip = Box("skip").Raw(ligo).Encode();
+    for (const Bytes* b : {&gps0, &gsen, &udta, &skip})
+        boxes.insert(boxes.end(), b->begin(), b->end());
+    const std::string trailer = "CCCCCCCCCCCCCCCCCCCCCCGPSDATA--20260314083000N22.5848000000E113.921900000"
+                                "20.00000000000"
+                                "0.000000000000"
+                                "0.010000000000"
+                                "-0.02000000000"
+                                "0.980000000000";
+    boxes.insert(boxes.end(), trailer.begin(), trailer.end());
+    ok &= WriteFile(dir + "/boxes.mov", boxes);
+
+    // A transport stream: the association and map tables (video on 0x100, private data on
+    // 0x301), a Novatek struct on 0x300 that no table lists, a LigoGPS block on 0x301.
+    auto packet = [](int pid, int counter, Bytes payload) {
+        Bytes p = {0x47, std::uint8_t(0x40 | (pid >> 8)), std::uint8_t(pid), std::uint8_t(0x30 | counter)};
+        const std::size_t stuffing = 183 - payload.size();
+        p.push_back(std::uint8_t(stuffing));
+        if (stuffing > 0) {
+            p.push_back(0);
+            p.insert(p.end(), stuffing - 1, 0xFF);
+        }
+        p.insert(p.end(), payload.begin(), payload.end());
+        return p;
+    };
+    auto pes = [](int streamId, const Bytes& body) {
+        Bytes b = {0, 0, 1, std::uint8_t(streamId), std::uint8_t(body.size() >> 8), std::uint8_t(body.size())};
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    Bytes novatekTs;
+    for (std::uint32_t v : {8u, 30u, 0u, 26u, 3u, 14u})
+        le(novatekTs, v, 4);
+    novatekTs.insert(novatekTs.end(), {'A', 'N', 'E', 0});
+    le(novatekTs, 0x450BB168, 4);  // 2235.088f
+    le(novatekTs, 0x46316D42, 4);  // 11355.314f
+    novatekTs.resize(56, 0);
+    Bytes ts;
+    for (const Bytes& p : {packet(0, 0, {0, 0, 0xB0, 13, 0, 1, 0xC1, 0, 0, 0, 1, 0xF0, 0, 0, 0, 0, 0}),
+                           packet(0x1000, 0, {0,    2, 0xB0, 23, 0,    1,    0xC1, 0,    0, 0xE1, 0, 0xF0, 0, 0x1B,
+                                              0xE1, 0, 0xF0, 0,  0x06, 0xE3, 0x01, 0xF0, 0, 0,    0, 0,    0}),
+                           packet(0x300, 0, pes(0xBF, novatekTs)), packet(0x301, 0, pes(0xBF, ligo)),
+                           packet(0x300, 1, pes(0xBF, novatekTs))})
+        ts.insert(ts.end(), p.begin(), p.end());
+    ok &= WriteFile(dir + "/stream.ts", ts);
 
     return ok ? 0 : 1;
 }

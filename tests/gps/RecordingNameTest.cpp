@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(RecordingNameTest, RecognisesOnlyTheFourExactEndings)
+TEST(RecordingNameTest, RecognisesOnlyTheExactEndings)
 {
-    for (const char* yes : {"clip.mov", "clip.MOV", "clip.mp4", "/media/card/DCIM/clip.MP4", ".mov"})
+    for (const char* yes :
+         {"clip.mov", "clip.MOV", "clip.mp4", "/media/card/DCIM/clip.MP4", ".mov", "clip.TS", "clip.ts"})
         EXPECT_TRUE(IsRecordingFile(QString::fromUtf8(yes))) << yes;
-    for (const char* no :
-         {"", "clip.Mp4", "clip.mP4", "clip.Mov", "clip.MOV ", "clip.avi", "mov", "clip.mov/", "clip.mp4.log"})
+    for (const char* no : {"", "clip.Mp4", "clip.mP4", "clip.Mov", "clip.MOV ", "clip.avi", "mov", "clip.mov/",
+                           "clip.mp4.log", "clip.Ts", "clip.m2ts"})
         EXPECT_FALSE(IsRecordingFile(QString::fromUtf8(no))) << no;
 }
 

@@ -215,12 +215,12 @@ TEST(Playing, ARecordingWithoutLogShowsItsStatusPageAndStillFollowsTheTrack)
 // the position and the speed.
 namespace {
 
-void PlaysCameraFamilies(const std::vector<QStringList>& families)
+void PlaysCameraFamilies(const std::vector<QStringList>& families, const QString& ending = QStringLiteral(".MOV"))
 {
     for (const QStringList& family : families) {
         SCOPED_TRACE(family.join(QLatin1Char(' ')).toStdString());
         QTemporaryDir files;
-        const QString movie = files.path() + QStringLiteral("/FILE0001.MOV");
+        const QString movie = files.path() + QStringLiteral("/FILE0001") + ending;
         const QStringList args = QStringList{QStringLiteral("movie"),     movie,
                                              QStringLiteral("--seconds"), QStringLiteral("4"),
                                              QStringLiteral("--offset"),  QStringLiteral("100"),
@@ -238,6 +238,7 @@ void PlaysCameraFamilies(const std::vector<QStringList>& families)
         ASSERT_TRUE(WaitUntil([&] { return dlg.recordingLoaded; }, kPlayTimeoutMs));
         EXPECT_TRUE(PageIs(dlg, "googlearth.html"));
         EXPECT_EQ(dlg.gpsTrack.size(), 4u);
+        EXPECT_EQ(dlg.videoView->durationSeconds, 4);
         ASSERT_TRUE(WaitUntil([&] { return AtSecond(dlg, 2); }, kPlayTimeoutMs));
         EXPECT_TRUE(dlg.longitudeText.text().startsWith(QStringLiteral("E:113.9")))
             << dlg.longitudeText.text().toStdString();
@@ -274,6 +275,13 @@ TEST(Playing, TrackAndBlockFamiliesOfTheSecondRoundPlayWithRouteReadoutsAndMeter
                          {QStringLiteral("thinkware")},
                          {QStringLiteral("xor-text")},
                          {QStringLiteral("70mai-box")}});
+}
+
+// A transport stream has no movie structure: mpv alone gives its length and plays it, and the
+// route comes from the GPS packets in the stream.
+TEST(Playing, ATransportStreamRecordingPlaysWithRouteReadoutsAndMeter)
+{
+    PlaysCameraFamilies({{QStringLiteral("novatek-ts")}}, QStringLiteral(".TS"));
 }
 
 TEST(Playing, WithoutNetworkEveryLaterRecordingShowsNoConnectionWithoutAnotherCheck)
