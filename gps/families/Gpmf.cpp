@@ -3,6 +3,7 @@
 
 #include "gps/GpsReaders.h"
 #include "gps/families/FamilyBytes.h"
+#include "gps/families/TrackSamples.h"
 
 #include <cmath>
 #include <optional>
@@ -220,30 +221,15 @@ void ReadGpmfTrack(const GpsInput& input, GpsSecondTable& table)
     if (!input.movie)
         return;
     const BoxReader& movie = *input.movie;
-    const std::vector<std::uint32_t>& formats = input.formats;
-    for (std::size_t t = 0; t < movie.TrackCount() && t < formats.size(); ++t) {
+    for (std::size_t t = 0; t < movie.TrackCount() && t < input.formats.size(); ++t) {
         const BoxTrack& track = movie.TrackAt(t);
-        if (track.HandlerType() != Code("meta") || formats[t] != Code("gpmd"))
+        if (track.HandlerType() != Code("meta") || input.formats[t] != Code("gpmd"))
             continue;
-        const double scale = track.MediaTimeScale();
-        std::vector<std::uint8_t> buffer(1u << 16);
         // Sample by sample through their time spans.
-        std::int64_t time = 0;
-        for (std::uint64_t i = 0; i < std::uint64_t(kMaxGpsSeconds) * 4; ++i) {
-            SampleLocation where;
-            if (!track.FindSample(time, &where).ok() || where.duration <= 0 ||
-                double(where.decodeTime) / scale >= double(kMaxGpsSeconds))
-                break;
-            time = where.decodeTime + where.duration;
-            if (where.size > (16u << 20))
-                continue;
-            if (where.size > buffer.size())
-                buffer.resize(where.size);
-            std::size_t n = 0;
-            if (!movie.ReadSample(where, buffer.data(), buffer.size(), &n).ok())
-                continue;
-            ReadGpmfSample(buffer.data(), n, double(where.decodeTime) / scale, double(where.duration) / scale, table);
-        }
+        ForEachTrackSample(input, track, 16u << 20, table.counts, [&](const TrackSample& sample) {
+            ReadGpmfSample(sample.data, sample.size, sample.start, sample.duration, table);
+            return true;
+        });
         if (!table.Empty())
             return;
     }

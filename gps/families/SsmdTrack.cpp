@@ -1,6 +1,7 @@
 #include "gps/families/SsmdTrack.h"
 
 #include "gps/families/FamilyBytes.h"
+#include "gps/families/TrackSamples.h"
 
 #include <cmath>
 #include <vector>
@@ -12,33 +13,13 @@ void ForEachSsmdSample(const GpsInput& input, GpsReadCounts& counts,
 {
     if (!input.movie)
         return;
-    constexpr std::uint32_t kMaxSample = 64u << 10;
-    const BoxReader& movie = *input.movie;
-    std::vector<std::uint8_t> buffer;
-    for (std::size_t t = 0; t < movie.TrackCount() && t < input.formats.size(); ++t) {
+    for (std::size_t t = 0; t < input.movie->TrackCount() && t < input.formats.size(); ++t) {
         if (input.formats[t] != Code("ssmd"))
             continue;
-        const BoxTrack& track = movie.TrackAt(t);
-        const double scale = track.MediaTimeScale();
-        std::int64_t time = 0;
-        for (std::uint64_t i = 0; i < std::uint64_t(kMaxGpsSeconds) * 64; ++i) {
-            SampleLocation where;
-            if (!track.FindSample(time, &where).ok() || where.duration <= 0 ||
-                double(where.decodeTime) / scale >= double(kMaxGpsSeconds))
-                break;
-            time = where.decodeTime + where.duration;
-            if (where.size > kMaxSample) {
-                ++counts.malformed;
-                continue;
-            }
-            buffer.resize(where.size);
-            std::size_t n = 0;
-            if (!movie.ReadSample(where, buffer.data(), buffer.size(), &n).ok()) {
-                ++counts.truncated;
-                continue;
-            }
-            visit(buffer.data(), n, double(where.decodeTime) / scale, double(where.duration) / scale);
-        }
+        ForEachTrackSample(input, input.movie->TrackAt(t), 64u << 10, counts, [&](const TrackSample& sample) {
+            visit(sample.data, sample.size, sample.start, sample.duration);
+            return true;
+        });
     }
 }
 

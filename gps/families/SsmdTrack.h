@@ -9,7 +9,7 @@
 
 /// Calls visit with each sample of every 'ssmd' track of the movie, in media time order: its bytes
 /// and the span of media time it covers, in seconds. A sample larger than 64 KiB is skipped as
-/// malformed, one that cannot be read as truncated. At most kMaxGpsSeconds * 64 samples a track.
+/// malformed, one that cannot be read as truncated (ForEachTrackSample).
 void ForEachSsmdSample(
     const GpsInput& input, GpsReadCounts& counts,
     const std::function<void(const std::uint8_t* data, std::size_t size, double start, double seconds)>& visit);
