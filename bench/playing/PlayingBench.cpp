@@ -341,17 +341,18 @@ int OpenBench(QStringList recordings)
     return 0;
 }
 
-/// Processor seconds of the mpv program playing `seconds` of the movie; *drops gets the frames
-/// it dropped (output and decoder), which a small script of its own writes at its end.
-double MpvCpu(const QString& movie, int seconds, long* drops)
+/// Processor seconds of mpv programs playing the files at once, each in a window of its size;
+/// *drops gets the frames they dropped together.
+double MpvsCpu(const QStringList& files, const std::vector<QSize>& sizes, int seconds, long* drops)
 {
     QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("drops.lua"));
-    const QString report = dir.filePath(QStringLiteral("drops.txt"));
-    {
+    std::vector<pid_t> pids;
+    std::vector<QString> reports;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString script = dir.filePath(QStringLiteral("drops%1.lua").arg(i));
+        const QString report = dir.filePath(QStringLiteral("drops%1.txt").arg(i));
         QFile f(script);
         f.open(QIODevice::WriteOnly);
-        // The counts are gone by the time mpv shuts down: the last ones announced are kept.
         f.write(QStringLiteral(
                     "local vo, dec = 0, 0\n"
                     "mp.observe_property('frame-drop-count', 'number', function(_, v) vo = v or vo end)\n"
@@ -362,35 +363,46 @@ double MpvCpu(const QString& movie, int seconds, long* drops)
                     "  f:close()\nend)\n")
                     .arg(report)
                     .toUtf8());
+        f.close();
+        const QSize size = sizes[std::size_t(i)];
+        const std::string geometry = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        std::vector<std::string> args = {"mpv",
+                                         "--no-config",
+                                         "--really-quiet",
+                                         "--vo=x11",
+                                         "--geometry=" + geometry,
+                                         "--autofit=" + geometry,
+                                         "--hwdec=no",
+                                         "--sid=no",
+                                         "--script=" + QFile::encodeName(script).toStdString(),
+                                         "--length=" + std::to_string(seconds),
+                                         QFile::encodeName(files[i]).toStdString()};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "mpv", nullptr, nullptr, argv.data(), environ) != 0) {
+            return -1;
+        }
+        pids.push_back(pid);
+        reports.push_back(report);
     }
-    std::vector<std::string> args = {"mpv",
-                                     "--no-config",
-                                     "--really-quiet",
-                                     "--vo=x11",
-                                     "--geometry=720x405",
-                                     "--autofit=720x405",
-                                     "--hwdec=no",
-                                     "--sid=no",
-                                     "--script=" + QFile::encodeName(script).toStdString(),
-                                     "--length=" + std::to_string(seconds),
-                                     QFile::encodeName(movie).toStdString()};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
+    double cpu = 0;
+    *drops = 0;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pids[i], &status, 0, &usage) < 0) {
+            return -1;
+        }
+        cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec / 1e6;
+        QFile counted(reports[i]);
+        *drops += counted.open(QIODevice::ReadOnly) ? counted.readAll().trimmed().toLong() : 0;
     }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "mpv", nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0) {
-        return -1;
-    }
-    QFile counted(report);
-    *drops = counted.open(QIODevice::ReadOnly) ? counted.readAll().trimmed().toLong() : -1;
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    return cpu;
 }
 
 /// The two movies of the processor benchmark, made once: the sample tool's one-minute
@@ -498,7 +510,7 @@ int CpuBench(const QStringList& movies, int seconds)
             dlg.StopPlayback();
             RunEventsFor(500);
             long theirDrops = -1;
-            const double theirs = MpvCpu(movie, seconds, &theirDrops);
+            const double theirs = MpvsCpu({movie}, {QSize(720, 405)}, seconds, &theirDrops);
             std::printf("  cpu over %d s: vindrel window %.2f s (browser processes included), mpv %.2f s, ratio %.2f "
                         "(target <= 1.2); frames dropped: vindrel %ld since the open (%ld while measured), mpv %ld\n",
                         seconds, ours, theirs, theirs > 0 ? ours / theirs : 0.0, ourDrops, dropsWhileMeasured,
@@ -583,70 +595,6 @@ long SetDrops(CVindrelDlg& dlg, RealEngine& real)
         }
     }
     return drops;
-}
-
-/// Processor seconds of mpv programs playing the files at once, each in a window of its size;
-/// *drops gets the frames they dropped together.
-double MpvsCpu(const QStringList& files, const std::vector<QSize>& sizes, int seconds, long* drops)
-{
-    QTemporaryDir dir;
-    std::vector<pid_t> pids;
-    std::vector<QString> reports;
-    for (int i = 0; i < files.size(); ++i) {
-        const QString script = dir.filePath(QStringLiteral("drops%1.lua").arg(i));
-        const QString report = dir.filePath(QStringLiteral("drops%1.txt").arg(i));
-        QFile f(script);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral(
-                    "local vo, dec = 0, 0\n"
-                    "mp.observe_property('frame-drop-count', 'number', function(_, v) vo = v or vo end)\n"
-                    "mp.observe_property('decoder-frame-drop-count', 'number', function(_, v) dec = v or dec end)\n"
-                    "mp.register_event('shutdown', function()\n"
-                    "  local f = io.open('%1', 'w')\n"
-                    "  f:write(vo + dec)\n"
-                    "  f:close()\nend)\n")
-                    .arg(report)
-                    .toUtf8());
-        f.close();
-        const QSize size = sizes[std::size_t(i)];
-        const std::string geometry = std::to_string(size.width()) + "x" + std::to_string(size.height());
-        std::vector<std::string> args = {"mpv",
-                                         "--no-config",
-                                         "--really-quiet",
-                                         "--vo=x11",
-                                         "--geometry=" + geometry,
-                                         "--autofit=" + geometry,
-                                         "--hwdec=no",
-                                         "--sid=no",
-                                         "--script=" + QFile::encodeName(script).toStdString(),
-                                         "--length=" + std::to_string(seconds),
-                                         QFile::encodeName(files[i]).toStdString()};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "mpv", nullptr, nullptr, argv.data(), environ) != 0) {
-            return -1;
-        }
-        pids.push_back(pid);
-        reports.push_back(report);
-    }
-    double cpu = 0;
-    *drops = 0;
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pids[i], &status, 0, &usage) < 0) {
-            return -1;
-        }
-        cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-               usage.ru_stime.tv_usec / 1e6;
-        QFile counted(reports[i]);
-        *drops += counted.open(QIODevice::ReadOnly) ? counted.readAll().trimmed().toLong() : 0;
-    }
-    return cpu;
 }
 
 /// Opens a moment's files as the list does on a drop (the whole set), and waits for every

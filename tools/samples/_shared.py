@@ -1,11 +1,12 @@
 """Helpers the families' writers share: a track of the family's own samples added to the movie
-ffmpeg wrote, a 'gps ' index of 'free' GPS blocks, and coordinates as the layouts write them.
+ffmpeg wrote (an 'ssmd' track of SigmaStar camera chips among them), a box at the top of the
+file, a 'gps ' index of 'free' GPS blocks, and coordinates as the layouts write them.
 Written from the box layouts of the QuickTime file format, not through the player's code."""
 
 import struct
 
 
-def add_track(path, kit, handler, fmt, samples, durations, scale=1000):
+def add_track(path, kit, handler, fmt, samples, durations, scale=1000, handler_name=b""):
     """Appends samples to the media data and a track of them (one sample a chunk) to the movie box.
     durations: each sample's duration in `scale` units."""
     data, (mstart, _, msize), _ = kit.movie_parts(path)
@@ -21,7 +22,7 @@ def add_track(path, kit, handler, fmt, samples, durations, scale=1000):
     tkhd = box(b"tkhd", struct.pack(">I4I", 0xF, 0, 0, 100, 0) + struct.pack(">I", total) + b"\0" * 8
                + struct.pack(">hhhh", 0, 0, 0, 0) + matrix + struct.pack(">II", 0, 0))
     mdhd = box(b"mdhd", full + struct.pack(">4I", 0, 0, scale, total) + struct.pack(">hh", 0, 0))
-    hdlr = box(b"hdlr", full + b"mhlr" + handler + b"\0" * 12 + b"\x00")
+    hdlr = box(b"hdlr", full + b"mhlr" + handler + b"\0" * 12 + bytes([len(handler_name)]) + handler_name)
     dref = box(b"dref", full + struct.pack(">I", 1) + box(b"alis", struct.pack(">I", 1)))
     stsd = box(b"stsd", full + struct.pack(">I", 1) + box(fmt, b"\0" * 6 + struct.pack(">H", 1)))
     runs = []
@@ -38,6 +39,12 @@ def add_track(path, kit, handler, fmt, samples, durations, scale=1000):
     minf = box(b"minf", gmhd + box(b"dinf", dref) + box(b"stbl", stsd + stts + stsc + stsz + stco))
     trak = box(b"trak", tkhd + box(b"mdia", mdhd + hdlr + minf))
     assert kit.append_to_mdat(path, b"".join(samples), trak) == first
+
+
+def insert_before_moov(path, top_box, kit):
+    """A box at the top of the file, just before the movie box (the media data stays put)."""
+    data, _, (vstart, _, _) = kit.movie_parts(path)
+    open(path, "wb").write(data[:vstart] + top_box + data[vstart:])
 
 
 def add_free_blocks(path, kit, blocks, index=True):

@@ -14,17 +14,10 @@
 import struct
 import time
 
-from . import _ssmd
+from . import _shared
 from . import family
 
 
-def minutes_text(value, degree_digits):
-    value = abs(value)
-    d = int(value)
-    m = round((value - d) * 60 * 10000)
-    if m >= 600000:
-        d, m = d + 1, 0
-    return f"{d:0{degree_digits}d}{m:06d}"
 
 
 def from_text(digits, degree_digits):
@@ -45,7 +38,7 @@ class Gps0:
             # The first reading of the second is the state's; the others are off by a quarter g.
             first = [round(v * 16) for v in (gx, gy, gz)]
             readings += struct.pack("<3b", *first) + struct.pack("<3b", *(v + 4 for v in first)) * 4
-        _ssmd.insert_before_moov(path, kit.box(b"gps0", records) + kit.box(b"gsen", readings), kit)
+        _shared.insert_before_moov(path, kit.box(b"gps0", records) + kit.box(b"gsen", readings), kit)
 
     def truth(self, state, fix, kit):
         second, lat, lon, kmh, gx, gy, gz = state
@@ -68,19 +61,19 @@ class Gps0Xor:
                 when = when[:4] + b"1X" + when[6:]
             text = b"XKZD\xfe\xfe" + when + b"\x0c" + b"SAMPLE".ljust(15, b"\0")
             if fix:
-                text += (b"N" if lat >= 0 else b"S") + minutes_text(lat, 2).encode()
-                text += (b"E" if lon >= 0 else b"W") + minutes_text(lon, 3).encode()
+                text += (b"N" if lat >= 0 else b"S") + _shared.ddmm(lat, 2, 4)[0].encode()
+                text += (b"E" if lon >= 0 else b"W") + _shared.ddmm(lon, 3, 4)[0].encode()
             else:
                 text += b"\0" * 19
             text += b"+0012" + (f"{round(kmh):03d}".encode() if fix else b"000")
             text += "".join(f"{round(v * 100):+04d}" for v in (gx, gy, gz)).encode()
             records += struct.pack(">H", k) + bytes(c ^ 0xAA for c in text.ljust(309, b"\0"))
-        _ssmd.insert_before_moov(path, kit.box(b"gps0", records), kit)
+        _shared.insert_before_moov(path, kit.box(b"gps0", records), kit)
 
     def truth(self, state, fix, kit):
         second, lat, lon, kmh, gx, gy, gz = state
-        lat = kit.math.copysign(from_text(minutes_text(lat, 2), 2), lat)
-        lon = kit.math.copysign(from_text(minutes_text(lon, 3), 3), lon)
+        lat = kit.math.copysign(from_text(_shared.ddmm(lat, 2, 4)[0], 2), lat)
+        lon = kit.math.copysign(from_text(_shared.ddmm(lon, 3, 4)[0], 3), lon)
         if second == self.spoiled:
             return lat, lon, round(kmh), 0.0, 0.0, 0.0
         return (lat, lon, round(kmh)) + tuple(round(v * 100) / 100 for v in (gx, gy, gz))

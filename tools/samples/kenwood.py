@@ -15,17 +15,10 @@
 import struct
 import time
 
-from . import _ssmd
+from . import _shared
 from . import family
 
 
-def ddmm_digits(value, degree_digits):
-    value = abs(value)
-    d = int(value)
-    m = round((value - d) * 60 * 10000)
-    if m >= 600000:
-        d, m = d + 1, 0
-    return f"{d:0{degree_digits}d}{m:06d}"
 
 
 def field(value, letter=""):
@@ -54,18 +47,18 @@ class KenwoodUdta(Kenwood):
                 when = when[:4] + "13" + when[6:]
             record = f"{when}.{when}\x03"
             if fix:
-                record += f"{'N' if lat >= 0 else 'S'}{ddmm_digits(lat, 2)}{'E' if lon >= 0 else 'W'}"
-                record += f"{ddmm_digits(lon, 3)}+0012{round(kmh):03d}"
+                record += f"{'N' if lat >= 0 else 'S'}{_shared.ddmm(lat, 2, 4)[0]}{'E' if lon >= 0 else 'W'}"
+                record += f"{_shared.ddmm(lon, 3, 4)[0]}+0012{round(kmh):03d}"
                 record += "".join(f"{round(v * 1000):+04d}" for v in (gx, gy, gz))
             else:
                 record += "V"
             body += b"\xfe\xfe" + record.encode("latin-1")
-        _ssmd.insert_before_moov(path, kit.box(b"udta", body), kit)
+        _shared.insert_before_moov(path, kit.box(b"udta", body), kit)
 
     def truth(self, state, fix, kit):
         second, lat, lon, kmh, gx, gy, gz = state
-        lat = kit.math.copysign(kit.degrees(int(ddmm_digits(lat, 2)) / 1e4), lat)
-        lon = kit.math.copysign(kit.degrees(int(ddmm_digits(lon, 3)) / 1e4), lon)
+        lat = kit.math.copysign(kit.degrees(int(_shared.ddmm(lat, 2, 4)[0]) / 1e4), lat)
+        lon = kit.math.copysign(kit.degrees(int(_shared.ddmm(lon, 3, 4)[0]) / 1e4), lon)
         g = tuple(round(v * 1000) / 1000 for v in (gx, gy, gz)) if fix and second != self.spoiled else (0.0,) * 3
         return (lat, lon, round(kmh)) + g
 

@@ -20,7 +20,7 @@ import math
 import struct
 import time
 
-from . import _ssmd
+from . import _shared
 from . import _ts
 from . import family
 
@@ -106,7 +106,7 @@ class LigoGps:
 class LigoGpsTrack(LigoGps):
     def after(self, path, recs, spoil, kit):
         blocks = [block([r], True) for r in self.records(recs, spoil, kit, lambda k, s: kit.utc(s))]
-        _ssmd.add_track(path, [(b, 1000) for b in blocks], kit, handler_name=b"LigoGPS")
+        _shared.add_track(path, kit, b"meta", b"ssmd", blocks, [1000] * len(blocks), handler_name=b"LigoGPS")
 
 
 @family("ligogps-ts")

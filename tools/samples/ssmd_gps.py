@@ -10,7 +10,7 @@ ff 00 ff ff without, when the latitude is 4294967295). Two families:
 
 import struct
 
-from . import _ssmd
+from . import _shared
 from . import family
 
 NO_FIX = 4294967295.0
@@ -43,7 +43,8 @@ class SsmdGps:
                 samples += [(r, 500), (struct.pack("<3f", *state[4:7]), 500)]
             else:
                 samples.append((r, 1000))
-        _ssmd.add_track(path, samples, kit)
+        _shared.add_track(path, kit, b"meta", b"ssmd", [s for s, _ in samples], [d for _, d in samples],
+                          handler_name=b"SigmaStar")
 
     def truth(self, state, fix, kit):
         second, lat, lon, kmh, gx, gy, gz = state
