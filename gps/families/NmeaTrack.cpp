@@ -3,6 +3,7 @@
 
 #include "gps/GpsReaders.h"
 #include "gps/families/FamilyBytes.h"
+#include "gps/families/TrackSamples.h"
 
 #include "engine/BoxReaderGps.h"
 
@@ -33,10 +34,7 @@ void ReadNmeaTrack(const GpsInput& input, GpsSecondTable& table)
     for (std::size_t t = 0; t < movie.TrackCount() && table.Empty(); ++t) {
         const BoxTrack& track = movie.TrackAt(t);
         const std::uint32_t format = t < formats.size() ? formats[t] : 0;
-        const std::uint32_t handler = track.HandlerType();
-        const bool textual = format == Code("text") || format == Code("tx3g") || format == Code("sbtl") ||
-                             handler == Code("text") || handler == Code("sbtl") || handler == Code("subt");
-        if (!textual)
+        if (!IsTextTrack(track, format))
             continue;
         const std::int64_t scale = track.MediaTimeScale();
         const std::int64_t end = track.SampleTableDuration();
