@@ -2,7 +2,8 @@
 
 # Under the package's name, as Debian has it (GNUInstallDirs would use the project's name).
 set(vindrel_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vindrel)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${vindrel_doc_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/copyright
+        DESTINATION ${vindrel_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/third_party/leaflet/LICENSE ${PROJECT_SOURCE_DIR}/third_party/leaflet/README.md
         DESTINATION ${vindrel_doc_dir}/leaflet)
 
