@@ -149,8 +149,13 @@ OSErr BoxReaderEngine::AddMovie(Movie* movie, const FileEntry& file)
         lastError_ = r.message;
         return OpenErrorCode(r.status);
     }
+    return AddReader(movie, file.path, std::move(reader));
+}
+
+OSErr BoxReaderEngine::AddReader(Movie* movie, const std::string& path, std::unique_ptr<BoxReader> reader)
+{
     auto entry = std::make_unique<MovieEntry>();
-    entry->path = file.path;
+    entry->path = path;
     entry->reader = std::move(reader);
     const std::uintptr_t key = NextHandle();
     entry->trackHandles.reserve(entry->reader->TrackCount());
@@ -166,6 +171,46 @@ OSErr BoxReaderEngine::AddMovie(Movie* movie, const FileEntry& file)
     movies_[key] = std::move(entry);
     *movie = HandleFromKey<Movie>(key);
     return noErr;
+}
+
+OSErr BoxReaderEngine::ReadMovie(const std::string& path, std::unique_ptr<BoxReader>* reader, std::string* why)
+{
+    std::string scratch;
+    std::string& reason = why ? *why : scratch;
+    reason.clear();
+    if (!reader || path.empty() || path.find('\0') != std::string::npos)
+        return kEngineParamErr;
+    std::shared_ptr<const ByteSource> source;
+    if (BoxResult r = OpenFileSource(path, &source); !r) {
+        reason = r.message;
+        return r.status == BoxStatus::NotFound ? kEngineFileNotFound : kEngineReadError;
+    }
+    try {
+        if (BoxResult r = BoxReader::Open(std::move(source), reader); !r) {
+            reason = r.message;
+            return OpenErrorCode(r.status);
+        }
+    } catch (const std::exception&) {
+        reason = "out of memory";
+        return kEngineInvalidMovie;
+    }
+    return noErr;
+}
+
+OSErr BoxReaderEngine::AdoptMovie(const std::string& path, std::unique_ptr<BoxReader> reader, Movie* movie)
+{
+    lastError_.clear();
+    if (!movie)
+        return kEngineParamErr;
+    *movie = nullptr;
+    if (!reader)
+        return kEngineParamErr;
+    try {
+        return AddReader(movie, path, std::move(reader));
+    } catch (const std::exception&) {
+        lastError_ = "out of memory";
+        return kEngineInvalidMovie;
+    }
 }
 
 OSErr BoxReaderEngine::CloseMovieFile(std::int16_t fileRef)

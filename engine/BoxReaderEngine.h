@@ -47,6 +47,13 @@ public:
     /// reason here too ("track 3 skipped: malformed: ...").
     std::string LastErrorText() const override { return lastError_; }
 
+    /// The slow half of opening a movie, on any thread: the file's structure read into *reader.
+    /// The error is the one OpenMovieFile or MovieFromFile would give, *why their reason.
+    static OSErr ReadMovie(const std::string& path, std::unique_ptr<BoxReader>* reader, std::string* why);
+    /// The other half, on the engine's thread: a movie read by ReadMovie becomes a movie of this
+    /// engine, as MovieFromFile would have made it.
+    OSErr AdoptMovie(const std::string& path, std::unique_ptr<BoxReader> reader, Movie* movie);
+
     /// The path a movie was opened from; empty for a handle this engine did not hand out.
     std::string MoviePath(Movie movie) const;
     /// The reader of a movie; null for a handle this engine did not hand out.
@@ -66,6 +73,7 @@ private:
     };
 
     OSErr AddMovie(Movie* movie, const FileEntry& file);
+    OSErr AddReader(Movie* movie, const std::string& path, std::unique_ptr<BoxReader> reader);
     MovieEntry* FindMovie(Movie movie) const;
     const BoxTrack* FindTrack(const std::unordered_map<std::uintptr_t, TrackRef>& table, const void* handle,
                               const MovieEntry** movie = nullptr) const;

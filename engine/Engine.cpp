@@ -105,6 +105,29 @@ OSErr EngineOpenMoviePath(const std::string& narrowPath, Movie* movie)
     return err;
 }
 
+std::unique_ptr<EngineOpening> EngineBackend::BeginOpenMovie(const std::string& narrowPath)
+{
+    return std::make_unique<EngineOpening>(narrowPath);
+}
+
+OSErr EngineBackend::FinishOpenMovie(std::unique_ptr<EngineOpening> opening, Movie* movie)
+{
+    if (!movie)
+        return kEngineParamErr;
+    *movie = nullptr;
+    return opening ? EngineOpenMoviePath(opening->path, movie) : kEngineParamErr;
+}
+
+std::unique_ptr<EngineOpening> EngineBeginOpenMovie(const std::string& narrowPath)
+{
+    return CurrentEngine().BeginOpenMovie(narrowPath);
+}
+
+OSErr EngineFinishOpenMovie(std::unique_ptr<EngineOpening> opening, Movie* movie)
+{
+    return CurrentEngine().FinishOpenMovie(std::move(opening), movie);
+}
+
 // ---- Presentation: the substitute's answers ---------------------------------------------------
 OSErr EngineBackend::InitializeQTML(long) { return failure_; }
 OSErr EngineBackend::EnterMovies() { return failure_; }

@@ -132,6 +132,22 @@ H HandleFromKey(std::uintptr_t key)
     return reinterpret_cast<H>(key);
 }
 
+/// An open of a movie file in three steps, so that its slow part (reading the file's structure,
+/// starting the player on it) need not hold up the thread the engine works on: begun there
+/// (EngineBeginOpenMovie, which takes the current port), run on any thread (Run), taken in on the
+/// engine's thread again (EngineFinishOpenMovie). One dropped before it was taken in releases
+/// whatever it made; it must be dropped on the engine's thread.
+class EngineOpening {
+public:
+    explicit EngineOpening(std::string narrowPath) : path(std::move(narrowPath)) {}
+    virtual ~EngineOpening() = default;
+    EngineOpening(const EngineOpening&) = delete;
+    EngineOpening& operator=(const EngineOpening&) = delete;
+    /// The slow part, once, on any thread; engines without one do everything when it is taken in.
+    virtual void Run() {}
+    const std::string path;  ///< narrow, in the locale's encoding
+};
+
 /// One engine implementation. The dispatcher forwards every Engine* operation to the installed
 /// backend. The default implementations answer like the failure substitute.
 class EngineBackend {
@@ -150,6 +166,12 @@ public:
     virtual OSErr MovieFromFile(Movie* movie, std::int16_t fileRef);
     virtual OSErr CloseMovieFile(std::int16_t fileRef);
     virtual void DisposeMovie(Movie movie);
+    /// The open of a movie file in steps (EngineOpening). By default nothing is done ahead and
+    /// FinishOpenMovie opens the file as EngineOpenMoviePath does.
+    virtual std::unique_ptr<EngineOpening> BeginOpenMovie(const std::string& narrowPath);
+    virtual OSErr FinishOpenMovie(std::unique_ptr<EngineOpening> opening, Movie* movie);
+    /// True when Run does the slow part of an open, so that it is worth a thread of its own.
+    virtual bool OpensAhead() const { return false; }
 
     // Movie structure.
     virtual TimeScale MovieTimeScale(Movie movie);
@@ -275,6 +297,9 @@ OSErr EngineReadMediaSample(Media media, std::uint8_t* buffer, long capacity, lo
 /// Opens a movie file by path through the operations above (spec, open, movie, close).
 /// On failure returns the error and leaves *movie null.
 OSErr EngineOpenMoviePath(const std::string& narrowPath, Movie* movie);
+/// The same open in steps (EngineOpening): the movie draws into the port current at the start.
+std::unique_ptr<EngineOpening> EngineBeginOpenMovie(const std::string& narrowPath);
+OSErr EngineFinishOpenMovie(std::unique_ptr<EngineOpening> opening, Movie* movie);
 
 // ---- Presentation operations, by their names --------------------------------------------------
 OSErr InitializeQTML(long flags);

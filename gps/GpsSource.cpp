@@ -195,14 +195,14 @@ GpsStatus RecordingGpsStatus(const QString& path)
 
 bool ReadRecordingTracks(Movie movie, const QString& path, TextTrackData& textTrackData,
                          std::vector<GpsSample>& gpsTrack, std::vector<GSensorSample>& gSensorSeries,
-                         GpsSourceInfo* info)
+                         GpsSourceInfo* info, GpsTracks* otherSources)
 {
     ReadGpsTextTrack(movie, textTrackData);
     const bool ok = BuildTracks(textTrackData, gpsTrack, gSensorSeries);
     GpsSourceInfo found;
     found.family = gpsTrack.empty() ? GpsFamily::None : GpsFamily::Native;
     if (gpsTrack.empty()) {
-        GpsTracks other = ReadOtherGpsSources(path);
+        GpsTracks other = otherSources ? std::move(*otherSources) : ReadOtherGpsSources(path);
         if (other.family != GpsFamily::None) {
             gpsTrack = std::move(other.gpsTrack);
             gSensorSeries = std::move(other.gSensorSeries);

@@ -73,6 +73,8 @@ GpsStatus RateGpsSource(GpsStatus logStatus, GpsFamily family, std::size_t fixes
 /// Reads the native track of the opened movie into textTrackData and builds the tracks from it,
 /// exactly as BuildTracks does; when that gives no element, the first other family that has data
 /// at path gives them. True when the native track was read or another family had data.
+/// `otherSources`, when given, is what ReadOtherGpsSources(path) gave (read ahead on another
+/// thread) and is taken instead of reading the file again.
 bool ReadRecordingTracks(Movie movie, const QString& path, TextTrackData& textTrackData,
                          std::vector<GpsSample>& gpsTrack, std::vector<GSensorSample>& gSensorSeries,
-                         GpsSourceInfo* info = nullptr);
+                         GpsSourceInfo* info = nullptr, GpsTracks* otherSources = nullptr);

@@ -38,12 +38,15 @@ Track VideoTrackOf(Movie movie, int number)
 CChannelMovies::~CChannelMovies() { Close(); }
 
 void CChannelMovies::Open(Movie main, const EngineRect& mainNaturalBox, const std::vector<ChannelSource>& channels,
-                          QWidget* window)
+                          QWidget* window, const std::vector<Movie>& opened)
 {
     Close();
     main_ = main;
-    if (!main || channels.empty())
+    if (!main || channels.empty()) {
+        for (Movie movie : opened)
+            EngineDisposeMovie(movie);
         return;
+    }
     mainLetter_ = channels.front().letter;
     mainNaturalBox_ = mainNaturalBox;
     if (channels.size() > 1 || channels.front().videoTrack > 0)
@@ -52,14 +55,20 @@ void CChannelMovies::Open(Movie main, const EngineRect& mainNaturalBox, const st
         EngineSetTrackEnabled(mainVideoTrack_, true);
     for (std::size_t i = 1; i < channels.size(); ++i) {
         const ChannelSource& source = channels[i];
-        EngineSetDrawPort(EngineWindowPort(window), nullptr);
         Other other;
         other.letter = source.letter;
-        if (const OSErr err = EngineOpenMoviePath(source.narrowPath, &other.movie); err != noErr || !other.movie) {
-            qCWarning(lcEngine).noquote()
-                << "channel" << source.letter << "left out:" << QString::fromLocal8Bit(source.narrowPath.c_str())
-                << "error" << err << QString::fromStdString(CurrentEngine().LastErrorText());
-            continue;
+        if (!opened.empty()) {
+            other.movie = i < opened.size() ? opened[i] : nullptr;
+            if (!other.movie)
+                continue;  // the opener said why
+        } else {
+            EngineSetDrawPort(EngineWindowPort(window), nullptr);
+            if (const OSErr err = EngineOpenMoviePath(source.narrowPath, &other.movie); err != noErr || !other.movie) {
+                qCWarning(lcEngine).noquote()
+                    << "channel" << source.letter << "left out:" << QString::fromLocal8Bit(source.narrowPath.c_str())
+                    << "error" << err << QString::fromStdString(CurrentEngine().LastErrorText());
+                continue;
+            }
         }
         EngineGetMovieBox(other.movie, &other.naturalBox);
         other.videoTrack = VideoTrackOf(other.movie, source.videoTrack);

@@ -39,9 +39,11 @@ public:
     /// Opens the channels after the first of `channels` into the window the main movie draws
     /// into, without sound, each showing its own video track; the main movie shows the first
     /// channel's track. `mainNaturalBox` is the main movie's own size. A channel that cannot be
-    /// opened is left out (the log says why). Closes what was open before.
-    void Open(Movie main, const EngineRect& mainNaturalBox, const std::vector<ChannelSource>& channels,
-              QWidget* window);
+    /// opened is left out (the log says why). Closes what was open before. Where `opened` is
+    /// given, channel i's movie was opened already (opened[i], null when it could not be) and is
+    /// taken over instead.
+    void Open(Movie main, const EngineRect& mainNaturalBox, const std::vector<ChannelSource>& channels, QWidget* window,
+              const std::vector<Movie>& opened = {});
     /// Releases the channels' movies.
     void Close();
 

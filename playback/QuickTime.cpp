@@ -90,12 +90,7 @@ int CQuickTime::OpenMovie(const char* newPath)
                 lastErrorText = CurrentEngine().LastErrorText();
             EngineCloseMovieFile(fileRef);
             if (err == noErr && opened) {
-                movie = opened;
-                madeMovie_ = opened;
-                SetUpController(opened);
-                isOpen = 1;
-                FromLengthPrefixed(path);
-                UpdateCaption();
+                Adopt(opened);
                 return 1;
             }
         }
@@ -106,6 +101,75 @@ int CQuickTime::OpenMovie(const char* newPath)
     std::memset(path, 0, sizeof path);
     UpdateCaption();
     return 0;
+}
+
+void CQuickTime::Adopt(Movie opened)
+{
+    movie = opened;
+    madeMovie_ = opened;
+    SetUpController(opened);
+    isOpen = 1;
+    FromLengthPrefixed(path);
+    UpdateCaption();
+}
+
+void CQuickTime::Failed(OSErr error, std::string why)
+{
+    lastError = error;
+    lastErrorText = std::move(why);
+    std::memset(path, 0, sizeof path);
+    UpdateCaption();
+}
+
+std::unique_ptr<EngineOpening> CQuickTime::BeginOpenMovie(const char* newPath)
+{
+    if (!newPath || !*newPath)
+        return nullptr;
+    EngineSetDrawPort(EngineWindowPort(window), nullptr);
+    return EngineBeginOpenMovie(newPath);
+}
+
+int CQuickTime::FinishOpenMovie(std::unique_ptr<EngineOpening> opening)
+{
+    if (!opening)
+        return 0;
+    const std::string openedPath = opening->path;
+    ReleaseHeld();
+    std::memset(path, 0, sizeof path);
+    if (openedPath.size() > 255) {
+        Failed(kEngineParamErr, "the path is longer than the engine takes (255 bytes)");
+        return 0;
+    }
+    Movie opened = nullptr;
+    const OSErr err = EngineFinishOpenMovie(std::move(opening), &opened);
+    if (err != noErr || !opened) {
+        Failed(err == noErr ? kEngineInvalidMovie : err, CurrentEngine().LastErrorText());
+        return 0;
+    }
+    lastError = noErr;
+    lastErrorText.clear();
+    std::memcpy(path, openedPath.data(), openedPath.size());
+    ToLengthPrefixed(path);
+    Adopt(opened);
+    return 1;
+}
+
+int CQuickTime::TakeMovie(const char* newPath, Movie opened, OSErr error, std::string why)
+{
+    ReleaseHeld();
+    if (!newPath || !opened || std::strlen(newPath) > 255) {
+        if (opened)
+            EngineDisposeMovie(opened);
+        Failed(error == noErr ? kEngineParamErr : error, std::move(why));
+        return 0;
+    }
+    lastError = noErr;
+    lastErrorText.clear();
+    std::memset(path, 0, sizeof path);
+    std::memcpy(path, newPath, std::strlen(newPath));
+    ToLengthPrefixed(path);
+    Adopt(opened);
+    return 1;
 }
 
 void CQuickTime::CloseMovie()

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -61,6 +62,19 @@ public:
     virtual EngineRect DesktopBounds() const;         // 22
     virtual Movie GetMovie() const { return movie; }  // 23
 
+    // Opening off the window's thread (not slots of the table above).
+
+    /// Begins opening a movie file into the window (see EngineOpening); the movie held now stays
+    /// until the open is taken in. Null for an empty path; one too long fails when taken in.
+    std::unique_ptr<EngineOpening> BeginOpenMovie(const char* path);
+    /// Takes in an open begun by BeginOpenMovie and ends as OpenMovie does: the movie held before
+    /// is released, 1 on success, 0 (with lastError) otherwise.
+    int FinishOpenMovie(std::unique_ptr<EngineOpening> opening);
+    /// Makes a movie opened elsewhere (narrow path) this wrapper's own, as if OpenMovie had opened
+    /// it: the movie held before is released. 1 on success; without a movie, 0 as a failed
+    /// OpenMovie with that error and reason.
+    int TakeMovie(const char* path, Movie opened, OSErr error = noErr, std::string why = {});
+
     /// Releases what this wrapper made and still holds.
     virtual ~CQuickTime();
 
@@ -86,6 +100,10 @@ private:
     void ReleaseHeld();
     /// A movie this wrapper made but nobody holds any more is released at once.
     void ReleaseForgotten();
+    /// The end of a successful open: the movie, its controller and the caption.
+    void Adopt(Movie opened);
+    /// The end of a failed open.
+    void Failed(OSErr error, std::string why);
 
     Movie madeMovie_ = nullptr;
     MovieController madeController_ = nullptr;

@@ -5,6 +5,7 @@
 #include "playback/MpvPlayer.h"
 
 #include "engine/BoxReader.h"
+#include "engine/BoxReaderEngine.h"
 #include "gps/families/TransportStream.h"
 
 #include <QCoreApplication>
@@ -254,6 +255,21 @@ bool RealEngine::IsTransportStreamAt(const std::string& path)
     return OpenFileSource(path, &file).ok() && IsTransportStream(*file);
 }
 
+namespace {
+/// The length of a transport stream: mpv's, else the span of the stream's own time stamps.
+TimeValue StreamDuration(MpvPlayer& player, const std::string& path, const QString& shownPath)
+{
+    double seconds = player.Duration(kLoadTimeoutMs);
+    if (seconds <= 0) {
+        std::shared_ptr<const ByteSource> file;
+        if (OpenFileSource(path, &file).ok())
+            seconds = TransportStreamTimes(*file).Seconds();
+    }
+    qCInfo(lcEngine).noquote() << "transport stream" << shownPath << "lasts" << seconds << "s";
+    return TimeValue(std::clamp(std::floor(seconds * kStreamTimeScale), 0.0, 2147483647.0));
+}
+}  // namespace
+
 OSErr RealEngine::StreamFromFile(Movie* movie, const std::string& path, const QString& shownPath)
 {
     // A transport stream has no structure the box reader could give: no tracks, and its time
@@ -268,16 +284,18 @@ OSErr RealEngine::StreamFromFile(Movie* movie, const std::string& path, const QS
     const OSErr err = AddMovie(std::move(state), movie, &path, shownPath);
     if (err != noErr || !added->player)
         return err == noErr ? kEngineCantPlay : err;
-    double seconds = added->player->Duration(kLoadTimeoutMs);
-    if (seconds <= 0) {
-        // mpv gave no length: the stream's own time stamps give it.
-        std::shared_ptr<const ByteSource> file;
-        if (OpenFileSource(path, &file).ok())
-            seconds = TransportStreamTimes(*file).Seconds();
-    }
-    added->streamDuration = TimeValue(std::clamp(std::floor(seconds * kStreamTimeScale), 0.0, 2147483647.0));
-    qCInfo(lcEngine).noquote() << "transport stream" << shownPath << "lasts" << seconds << "s";
+    added->streamDuration = StreamDuration(*added->player, path, shownPath);
     return noErr;
+}
+
+QPointer<QWidget> RealEngine::MakeVideoWindow(std::uintptr_t portKey)
+{
+    PortState* port = FindPort(portKey);
+    if (!output_.NativeWindow() || !port || !port->window)
+        return nullptr;
+    auto* window = new EngineVideoWindow(port->window);  // owned by the port's window
+    window->hide();
+    return window;
 }
 
 OSErr RealEngine::AddMovie(std::unique_ptr<MovieState> state, Movie* movie, const std::string* path,
@@ -285,25 +303,36 @@ OSErr RealEngine::AddMovie(std::unique_ptr<MovieState> state, Movie* movie, cons
 {
     // The movie plays through its own mpv instance. A movie mpv cannot play (or has no picture
     // of) is no movie for the player: it is released and the reason kept for LastErrorText.
+    std::unique_ptr<MpvPlayer> player;
     if (path && library_) {
-        auto player = TakePlayer();
+        player = TakePlayer();
         if (!player) {
             lastError_ = "the player could not be started";
         } else {
             if (player->DrawsIntoWindow()) {
-                PortState* port = FindPort(state->port);
-                if (port && port->window) {
-                    auto* window = new EngineVideoWindow(port->window);  // owned by the port's window
-                    window->hide();
-                    state->videoWindow = window;
-                }
+                state->videoWindow = MakeVideoWindow(state->port);
                 player->SetOutputWindow(state->videoWindow ? std::uint64_t(state->videoWindow->winId()) : 0);
             }
-            if (!player->Load(*path, kLoadTimeoutMs))
-                lastError_ = player->LastError();
-            else if (player->VideoWidth() <= 0 || player->VideoHeight() <= 0)
-                lastError_ = "the movie has no picture the player can show";
+            LoadPlayer(*player, *path, &lastError_);
         }
+    }
+    return TakeIn(std::move(state), movie, path && library_, std::move(player), shownPath);
+}
+
+void RealEngine::LoadPlayer(MpvPlayer& player, const std::string& path, std::string* why)
+{
+    if (!player.Load(path, kLoadTimeoutMs))
+        *why = player.LastError();
+    else if (player.VideoWidth() <= 0 || player.VideoHeight() <= 0)
+        *why = "the movie has no picture the player can show";
+}
+
+OSErr RealEngine::TakeIn(std::unique_ptr<MovieState> state, Movie* movie, bool played,
+                         std::unique_ptr<MpvPlayer> player, const QString& shownPath)
+{
+    if (played) {
+        if (!player && lastError_.empty())
+            lastError_ = "the player could not be started";
         if (!lastError_.empty()) {
             qCWarning(lcEngine).noquote() << "cannot play" << shownPath << ":" << QString::fromStdString(lastError_);
             player.reset();
@@ -331,6 +360,150 @@ OSErr RealEngine::AddMovie(std::unique_ptr<MovieState> state, Movie* movie, cons
     MovieState& added = *state;
     movies_[added.handle] = std::move(state);
     MovieChanged(added);
+    return noErr;
+}
+
+// ---- Opening in steps ----------------------------------------------------------------------------
+
+namespace {
+/// An open of the real engine: what the engine's thread gave it at the start, and what its slow
+/// part found.
+class RealOpening : public EngineOpening {
+public:
+    using EngineOpening::EngineOpening;
+    ~RealOpening() override
+    {
+        player.reset();
+        if (videoWindow) {
+            videoWindow->hide();
+            videoWindow->deleteLater();
+        }
+    }
+
+    void Run() override
+    {
+        if (ran)
+            return;
+        ran = true;
+        structureError = BoxReaderEngine::ReadMovie(path, &reader, &structureWhy);
+        if (structureError != noErr) {
+            std::shared_ptr<const ByteSource> file;
+            transportStream = OpenFileSource(path, &file).ok() && IsTransportStream(*file);
+            if (!transportStream)
+                return;
+        }
+        if (!library)
+            return;
+        if (!player) {
+            std::string why;
+            player = MpvPlayer::Create(library, audio, output, wake, &why);
+            if (!player) {
+                qCWarning(lcEngine).noquote() << "cannot start a player:" << QString::fromStdString(why);
+                playError = "the player could not be started";
+                return;
+            }
+            player->SetId(playerId);
+        }
+        if (player->DrawsIntoWindow())
+            player->SetOutputWindow(windowId);
+        RealEngine::LoadPlayer(*player, path, &playError);
+        if (playError.empty() && transportStream)
+            streamDuration = StreamDuration(*player, path, QString::fromLocal8Bit(path.c_str()));
+    }
+
+    // Given on the engine's thread.
+    std::shared_ptr<MpvLibrary> library;  // none: the structure alone
+    bool audio = false;
+    VideoOutputChoice output;
+    std::function<void()> wake;
+    std::uint64_t playerId = 0;
+    std::unique_ptr<MpvPlayer> player;  // the spare instance, or one made by Run
+    std::uintptr_t port = 0;
+    QPointer<QWidget> videoWindow;
+    std::uint64_t windowId = 0;
+    // Found by Run.
+    bool ran = false;
+    OSErr structureError = noErr;
+    std::string structureWhy;
+    std::unique_ptr<BoxReader> reader;
+    bool transportStream = false;
+    std::string playError;
+    TimeValue streamDuration = 0;
+};
+}  // namespace
+
+bool RealEngine::OpensAhead() const { return dynamic_cast<BoxReaderEngine*>(structure_.get()) != nullptr; }
+
+std::unique_ptr<EngineOpening> RealEngine::BeginOpenMovie(const std::string& narrowPath)
+{
+    if (!OpensAhead())
+        return EngineBackend::BeginOpenMovie(narrowPath);
+    auto opening = std::make_unique<RealOpening>(narrowPath);
+    opening->port = FindPort(currentPort_) ? currentPort_ : 0;
+    if (library_) {
+        opening->library = library_;
+        opening->audio = audio_;
+        opening->output = output_;
+        // The spare instance if it is ready; otherwise Run makes one, off this thread.
+        if (spareReady_)
+            CollectSpare();
+        opening->player = std::move(spare_);
+        opening->playerId = opening->player ? opening->player->Id() : nextPlayerId_++;
+        opening->wake = WakeFor(opening->playerId);
+        opening->videoWindow = MakeVideoWindow(opening->port);
+        opening->windowId = opening->videoWindow ? std::uint64_t(opening->videoWindow->winId()) : 0;
+    }
+    return opening;
+}
+
+OSErr RealEngine::FinishOpenMovie(std::unique_ptr<EngineOpening> opening, Movie* movie)
+{
+    auto* open = dynamic_cast<RealOpening*>(opening.get());
+    auto* boxes = dynamic_cast<BoxReaderEngine*>(structure_.get());
+    if (!open || !boxes)
+        return EngineBackend::FinishOpenMovie(std::move(opening), movie);
+    if (!movie)
+        return kEngineParamErr;
+    *movie = nullptr;
+    open->Run();  // nothing when it has run already
+    lastError_.clear();
+    const QString shownPath = QString::fromLocal8Bit(open->path.c_str());
+    if (open->structureError != noErr && !open->transportStream) {
+        lastError_ = open->structureWhy;
+        qCWarning(lcEngine).noquote() << "cannot open" << shownPath << ":" << QString::fromStdString(lastError_);
+        return open->structureError;
+    }
+    auto state = std::make_unique<MovieState>();
+    if (open->transportStream) {
+        state->handle = NextHandle();
+        state->transportStream = true;
+        state->streamDuration = open->streamDuration;
+        *movie = HandleFromKey<Movie>(state->handle);
+    } else {
+        if (const OSErr err = boxes->AdoptMovie(open->path, std::move(open->reader), movie); err != noErr) {
+            lastError_ = boxes->LastErrorText();
+            return err;
+        }
+        state->handle = HandleKey(*movie);
+        state->fromStructure = true;
+    }
+    state->port = FindPort(open->port) ? open->port : 0;
+    state->videoWindow = open->videoWindow;
+    open->videoWindow = nullptr;
+    lastError_ = open->playError;
+    std::unique_ptr<MpvPlayer> player = std::move(open->player);
+    MpvPlayer* taken = player.get();
+    const bool stream = open->transportStream;
+    const OSErr err = TakeIn(std::move(state), movie, bool(open->library), std::move(player), shownPath);
+    if (err != noErr)
+        return err;
+    if (taken)
+        taken->Idle();  // what mpv said while the movie loaded elsewhere
+    if (stream && !taken) {
+        DisposeMovie(*movie);
+        *movie = nullptr;
+        return kEngineCantPlay;
+    }
     return noErr;
 }
 
@@ -498,12 +671,14 @@ void RealEngine::MakeSpare()
     // Made on a thread of its own: starting mpv takes tens of milliseconds that the playing
     // movie's frames must not wait for.
     const std::uint64_t id = nextPlayerId_++;
+    spareReady_ = false;
     spareMaker_ = std::thread([this, id, wake = WakeFor(id), library = library_, audio = audio_, output = output_] {
         std::string why;
         auto player = MpvPlayer::Create(library, audio, output, wake, &why);
         if (player)
             player->SetId(id);
         madeSpare_ = std::move(player);  // read only after the thread was joined
+        spareReady_ = true;
         if (QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 notifier_.get(), [this] { CollectSpare(); }, Qt::QueuedConnection);

@@ -6,6 +6,9 @@
 #include "playback/MpvLibrary.h"
 #include "playback/VideoOutput.h"
 
+#include <QPointer>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -43,6 +46,11 @@ public:
     OSErr MovieFromFile(Movie* movie, std::int16_t fileRef) override;
     OSErr CloseMovieFile(std::int16_t fileRef) override;
     void DisposeMovie(Movie movie) override;
+    /// Opening in steps: the file's structure is read and the movie's mpv instance started and
+    /// loaded by the opening's Run, on whichever thread runs it.
+    std::unique_ptr<EngineOpening> BeginOpenMovie(const std::string& narrowPath) override;
+    OSErr FinishOpenMovie(std::unique_ptr<EngineOpening> opening, Movie* movie) override;
+    bool OpensAhead() const override;
     TimeScale MovieTimeScale(Movie movie) override;
     TimeValue MovieDuration(Movie movie) override;
     long TrackCount(Movie movie) override;
@@ -116,6 +124,9 @@ public:
     /// The picture area of a port now (x, y, width, height in window coordinates); for tests.
     bool SurfaceGeometry(Port port, int* x, int* y, int* width, int* height) const;
 
+    /// Loads a file into an instance; *why says why it cannot be played (unchanged when it can).
+    static void LoadPlayer(MpvPlayer& player, const std::string& path, std::string* why);
+
     /// Paints what the port shows; called by the port's surface.
     void PaintPort(std::uintptr_t port, QPainter& painter, int originX, int originY);
 
@@ -128,6 +139,13 @@ private:
     /// Takes a movie in: its mpv instance plays the file at path (none without a path), and a
     /// movie mpv cannot play is released.
     OSErr AddMovie(std::unique_ptr<MovieState> state, Movie* movie, const std::string* path, const QString& shownPath);
+    /// The end of AddMovie: a movie to be played (`played`) without a player, or with the reason
+    /// in lastError_, is released; otherwise it is the engine's.
+    OSErr TakeIn(std::unique_ptr<MovieState> state, Movie* movie, bool played, std::unique_ptr<MpvPlayer> player,
+                 const QString& shownPath);
+    /// The hidden native window a movie of the port is drawn into by mpv (none on the software
+    /// render path or without the port's window).
+    QPointer<QWidget> MakeVideoWindow(std::uintptr_t port);
     /// A transport stream, which the structure engine cannot read: played by mpv alone.
     OSErr StreamFromFile(Movie* movie, const std::string& path, const QString& shownPath);
     static bool IsTransportStreamAt(const std::string& path);
@@ -168,6 +186,7 @@ private:
     // An instance made ahead, so that opening a movie does not wait for mpv to start.
     std::unique_ptr<MpvPlayer> spare_;
     std::thread spareMaker_;                // makes the next spare instance
+    std::atomic<bool> spareReady_{false};   // it has made it
     std::unique_ptr<MpvPlayer> madeSpare_;  // its result, taken after joining it
     std::uint64_t nextPlayerId_ = 1;
     std::map<std::uintptr_t, std::unique_ptr<MovieState>> movies_;

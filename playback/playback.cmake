@@ -18,6 +18,7 @@ add_library(vindrel_playback STATIC
   Screenshot.cpp
   FrameCommand.cpp
   ChannelMovies.cpp
+  MovieOpener.cpp
 )
 vindrel_folder_include(vindrel_playback PUBLIC playback)
 target_include_directories(vindrel_playback PUBLIC ${MPV_INCLUDE_DIR})

@@ -7,6 +7,7 @@
 #include "controls/MyButton.h"
 #include "engine/Engine.h"
 #include "gps/GpsSource.h"
+#include "gps/RecordingFile.h"
 #include "gps/RecordingName.h"
 #include "map/GoogleMapView.h"
 #include "playback/QuickTime.h"
@@ -57,6 +58,60 @@ QString CoordinateLabel(QChar letter, const QString& number, QChar negativeLette
 
 }  // namespace
 
+/// One recording opened off the window's thread: the engine's opens of its files (the main one,
+/// then each further channel's), run on the opener's thread with the GPS the window would read
+/// from the files; for the next recording, its movies taken into the engine ahead.
+struct RecordingOpening {
+    int index = -1;
+    RecordingEntry entry;
+    std::unique_ptr<EngineOpening> main;
+    std::vector<std::unique_ptr<EngineOpening>> channels;  // entry.channels[1...]
+    // Read on the opener's thread: the other GPS families of a main file without native records
+    // and, where they have nothing either, the set's channel that carries GPS.
+    bool otherRead = false;
+    GpsTracks other;
+    bool setRead = false;
+    RecordingFileTracks set;
+    int gpsChannel = -1;
+    // Taken into the engine ahead.
+    bool inEngine = false;
+    Movie movie = nullptr;
+    OSErr error = noErr;
+    std::string errorText;
+    std::vector<Movie> channelMovies;  // [0] unused
+
+    RecordingOpening() = default;
+    RecordingOpening(const RecordingOpening&) = delete;
+    RecordingOpening& operator=(const RecordingOpening&) = delete;
+    ~RecordingOpening()
+    {
+        // Movies opened ahead and never played go with it (on the window's thread: the opener
+        // drops its jobs there).
+        if (movie)
+            EngineDisposeMovie(movie);
+        for (Movie m : channelMovies)
+            if (m)
+                EngineDisposeMovie(m);
+    }
+
+    void Run()
+    {
+        if (main)
+            main->Run();
+        for (auto& channel : channels)
+            if (channel)
+                channel->Run();
+        if (HasNativeGpsTrack(entry.filePath))
+            return;
+        other = ReadOtherGpsSources(entry.filePath);
+        otherRead = true;
+        if (other.family == GpsFamily::None && !entry.channels.empty()) {
+            set = ReadSetTracks(entry, &gpsChannel);
+            setRead = true;
+        }
+    }
+};
+
 // ---- Map state of the current recording -----------------------------------------------------
 
 CPlaybackController::CPlaybackController(PlaybackControls controls, PlaybackServices services, QWidget* window)
@@ -94,6 +149,10 @@ CPlaybackController::CPlaybackController(PlaybackControls controls, PlaybackServ
         AdvanceToNextRecording();
     });
 
+    endTimer_.setSingleShot(true);
+    endTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&endTimer_, &QTimer::timeout, this, &CPlaybackController::WatchTheEnd);
+
     // The channels of a set: C changes how they share the video area, a click swaps one with the
     // main picture (after the time in which a second click would make it a double click).
     auto* cycle = new QShortcut(QKeySequence(Qt::Key_C), window);  // owned by the window
@@ -118,6 +177,7 @@ CPlaybackController::~CPlaybackController()
 {
     mapLoadTimer_.stop();
     noticeTimer_.stop();
+    endTimer_.stop();
 }
 
 QString CPlaybackController::PageUrl(const QString& fileName) const { return services_.urlFolder + fileName; }
@@ -147,8 +207,12 @@ void CPlaybackController::ShowDuration(int seconds)
 int CPlaybackController::ShowMapForCurrent()
 {
     HideUnplayable();  // whatever comes now, the notice of an earlier recording is done
+    openWanted_ = -1;  // opened when its page has loaded
     if (!ValidIndex(list_.currentRecording(), list_.recordings().size())) {
         return 0;
+    }
+    if (EngineOpensAhead()) {
+        PrepareOpen(list_.currentRecording());  // while the page loads
     }
     const GpsStatus status = list_.recordings()[static_cast<std::size_t>(list_.currentRecording())].gpsStatus;
     qCDebug(lcWindow) << "show map for recording" << list_.currentRecording() << "GPS status" << int(status);
@@ -210,21 +274,40 @@ int CPlaybackController::OpenCurrentRecording()
         return -1;
     }
     const int index = list_.currentRecording();
+    if (EngineOpensAhead()) {
+        // Off the window's thread; the rest when it has been opened.
+        openWanted_ = index;
+        PrepareOpen(index);
+        if (ready_ && ready_->index == index) {
+            FinishOpen(std::move(ready_));
+        }
+        return 0;
+    }
     const RecordingEntry& entry = list_.recordings()[static_cast<std::size_t>(index)];
-    CQuickTime& wrapper = *c_.videoView->movieWrapper;
-    const QByteArray narrowPath = QFile::encodeName(entry.filePath);
     qCDebug(lcWindow) << "open" << entry.filePath;
     // The channels of the recording before go with it; the new ones open over the new movie.
     channels_.Close();
-    wrapper.OpenMovie(narrowPath.constData());
+    c_.videoView->movieWrapper->OpenMovie(QFile::encodeName(entry.filePath).constData());
+    MovieOpened(index, nullptr, {});
+    return 0;
+}
+
+void CPlaybackController::MovieOpened(int index, RecordingOpening* opening, const std::vector<Movie>& channelMovies)
+{
+    const RecordingEntry& entry = list_.recordings()[static_cast<std::size_t>(index)];
+    CQuickTime& wrapper = *c_.videoView->movieWrapper;
+    const QByteArray narrowPath = QFile::encodeName(entry.filePath);
     const Movie movie = wrapper.movie;
     if (!movie) {
+        for (Movie m : channelMovies)
+            if (m)
+                EngineDisposeMovie(m);
         c_.fileNameText.setText(RecordingTitle(QFile::decodeName(narrowPath)));
         ShowUnplayable(wrapper.lastError, QString::fromStdString(wrapper.lastErrorText));
-        return 0;
+        return;
     }
     HideUnplayable();
-    OpenChannels(entry);
+    OpenChannels(entry, channelMovies);
     // A damaged track is left out by the engine; the log says which and why.
     for (long i = 1; i <= EngineTrackCount(movie); ++i) {
         if (!EngineTrackMedia(EngineTrackAt(movie, i))) {
@@ -234,11 +317,13 @@ int CPlaybackController::OpenCurrentRecording()
 
     // The record text track as always; where it gives nothing, the camera's other GPS families.
     bool ok = ReadRecordingTracks(movie, entry.filePath, state_.textTrackData, state_.gpsTrack,
-                                  c_.gSensorGraph.gSensorSeries());
+                                  c_.gSensorGraph.gSensorSeries(), nullptr,
+                                  opening && opening->otherRead ? &opening->other : nullptr);
     if (!ok && !entry.channels.empty()) {
         // The main file has no GPS: the set's channel that carries it gives the route.
-        int gpsChannel = -1;
-        RecordingFileTracks set = ReadSetTracks(entry, &gpsChannel);
+        int gpsChannel = opening && opening->setRead ? opening->gpsChannel : -1;
+        RecordingFileTracks set = opening && opening->setRead ? std::move(opening->set)
+                                                              : ReadSetTracks(entry, &gpsChannel);
         if (gpsChannel >= 0 && set.tracks.family != GpsFamily::None) {
             qCDebug(lcWindow) << "GPS from channel" << entry.channels[static_cast<std::size_t>(gpsChannel)].letter;
             state_.gpsTrack = std::move(set.tracks.gpsTrack);
@@ -274,7 +359,6 @@ int CPlaybackController::OpenCurrentRecording()
     state_.advancing = false;
     state_.nextSecond = 0;
     emit RecordingOpened();
-    return 0;
 }
 
 void CPlaybackController::OnMapDocumentComplete()
@@ -361,6 +445,22 @@ void CPlaybackController::PeriodicUpdate()
         }
         c_.progressSlider.SetPosition(k);
         c_.timeText.setText(TimeText(k, c_.videoView->durationSeconds));
+        // Near the end the next recording is opened ahead, to follow without a stop.
+        const int next = list_.currentRecording() + 1;
+        if (c_.videoView->durationSeconds - k <= kOpenAheadSeconds && !state_.advancing && openWanted_ < 0 &&
+            !UnplayableShown() && ValidIndex(next, list_.recordings().size()) && EngineOpensAhead()) {
+            // Not from inside the view's message: the opening's window is a child of the view,
+            // whose message would run this update again.
+            QTimer::singleShot(0, this, [this, next] {
+                if (list_.currentRecording() + 1 == next && state_.recordingLoaded && !state_.advancing &&
+                    openWanted_ < 0) {
+                    PrepareOpen(next);
+                }
+            });
+        }
+        if (k + 1 >= c_.videoView->durationSeconds && !endTimer_.isActive() && FollowsAtOnce(next)) {
+            WatchTheEnd();
+        }
     }
 
     if (state_.nextSecond - 1 == c_.videoView->durationSeconds && state_.recordingLoaded) {
@@ -379,11 +479,23 @@ void CPlaybackController::AdvanceToNextRecording()
     channels_.Halt();
     state_.advancing = true;
     state_.nextSecond = 0;
-    if (another) {
-        ShowMapForCurrent();
-    } else {
+    if (!another) {
         StopPlayback();
+        return;
     }
+    const int index = list_.currentRecording();
+    // The next recording was opened ahead and its route goes to the map page that stands: it
+    // follows at once, without the stop picture and without reloading the page. A page that
+    // must change (another status, the map page not up) is loaded first, as always; the movie
+    // opened ahead waits behind the last frame meanwhile.
+    if (FollowsAtOnce(index)) {
+        qCInfo(lcWindow) << "on to recording" << index << "opened ahead; the map page stays";
+        HideUnplayable();
+        openWanted_ = index;
+        FinishOpen(std::move(ready_));
+        return;
+    }
+    ShowMapForCurrent();
 }
 
 void CPlaybackController::ShowUnplayable(std::int32_t error, const QString& reason)
@@ -475,6 +587,7 @@ void CPlaybackController::StopPlayback()
     }
     qCDebug(lcWindow) << "stop";
     HideUnplayable();
+    DropOpenings();
     if (movie) {
         EngineMovieToEnd(movie);
     }
@@ -535,10 +648,13 @@ QString CPlaybackController::ListHost::BrowseForFolder()
 
 // ---- The channels of the playing recording --------------------------------------------------
 
-void CPlaybackController::OpenChannels(const RecordingEntry& entry)
+void CPlaybackController::OpenChannels(const RecordingEntry& entry, const std::vector<Movie>& opened)
 {
     frontChannel_ = 0;
     if (entry.channels.empty()) {
+        for (Movie m : opened)
+            if (m)
+                EngineDisposeMovie(m);
         return;  // a recording of one channel: its movie alone, as always
     }
     std::vector<ChannelSource> sources;
@@ -547,7 +663,7 @@ void CPlaybackController::OpenChannels(const RecordingEntry& entry)
             ChannelSource{channel.letter, QFile::encodeName(channel.filePath).toStdString(), channel.videoTrack});
     }
     CQuickTime& wrapper = *c_.videoView->movieWrapper;
-    channels_.Open(wrapper.movie, wrapper.naturalBox, sources, c_.videoView.get());
+    channels_.Open(wrapper.movie, wrapper.naturalBox, sources, c_.videoView.get(), opened);
     for (std::size_t i = 0; i < channels_.Count(); ++i) {
         if (!frontLetter_.isNull() && channels_.LetterAt(i) == frontLetter_) {
             frontChannel_ = i;
@@ -637,4 +753,184 @@ void CPlaybackController::TakeChannelScreenshots(const QString& folder, const QD
     if (channels_.Count() > 1) {
         channels_.Play();
     }
+}
+
+// ---- Opening off the window's thread --------------------------------------------------------
+
+bool CPlaybackController::EngineOpensAhead() const { return c_.videoView && CurrentEngine().OpensAhead(); }
+
+int CPlaybackController::OpenedAhead() const { return ready_ && ready_->inEngine ? ready_->index : -1; }
+
+bool CPlaybackController::Matches(const RecordingOpening& opening) const
+{
+    if (!ValidIndex(opening.index, list_.recordings().size()))
+        return false;
+    const RecordingEntry& now = list_.recordings()[static_cast<std::size_t>(opening.index)];
+    if (now.filePath != opening.entry.filePath || now.channels.size() != opening.entry.channels.size())
+        return false;
+    for (std::size_t i = 0; i < now.channels.size(); ++i) {
+        if (now.channels[i].filePath != opening.entry.channels[i].filePath ||
+            now.channels[i].videoTrack != opening.entry.channels[i].videoTrack)
+            return false;
+    }
+    return true;
+}
+
+void CPlaybackController::PrepareOpen(int index)
+{
+    if (!ValidIndex(index, list_.recordings().size()) || !c_.videoView || !c_.videoView->movieWrapper)
+        return;
+    if (ready_ && ready_->index == index && Matches(*ready_))
+        return;
+    if (ready_) {
+        qCInfo(lcWindow) << "recording" << ready_->index << "opened ahead is not wanted; released";
+        ready_.reset();
+    }
+    if (preparing_ && preparing_->index == index && Matches(*preparing_))
+        return;
+    auto opening = std::make_shared<RecordingOpening>();
+    opening->index = index;
+    opening->entry = list_.recordings()[static_cast<std::size_t>(index)];
+    preparing_ = opening;  // before the engine's part, which sends the view messages
+    // The engine's part on this thread: the port the movies will draw into, a player made ahead.
+    opening->main = c_.videoView->movieWrapper->BeginOpenMovie(QFile::encodeName(opening->entry.filePath).constData());
+    for (std::size_t i = 1; i < opening->entry.channels.size(); ++i) {
+        EngineSetDrawPort(EngineWindowPort(c_.videoView.get()), nullptr);
+        opening->channels.push_back(
+            EngineBeginOpenMovie(QFile::encodeName(opening->entry.channels[i].filePath).toStdString()));
+    }
+    qCDebug(lcWindow) << "opening recording" << index << "off the window's thread" << opening->entry.filePath;
+    opener_.Start(CMovieOpener::Job{[opening] { opening->Run(); }, [this, opening] { Prepared(opening); }});
+}
+
+void CPlaybackController::Prepared(const std::shared_ptr<RecordingOpening>& opening)
+{
+    if (preparing_ == opening)
+        preparing_.reset();
+    const int current = list_.currentRecording();
+    if (!Matches(*opening) || state_.stopped) {
+        qCDebug(lcWindow) << "recording" << opening->index << "opened, no longer wanted";
+        return;
+    }
+    if (opening->index == current) {
+        ready_ = opening;
+        if (openWanted_ == current) {
+            FinishOpen(std::move(ready_));
+        }
+        return;  // its page is still loading
+    }
+    if (opening->index == current + 1 && openWanted_ < 0 && state_.recordingLoaded && !state_.advancing &&
+        !UnplayableShown()) {
+        ready_ = opening;
+        TakeInAhead(*ready_);
+        return;
+    }
+    qCDebug(lcWindow) << "recording" << opening->index << "opened, no longer wanted";
+}
+
+void CPlaybackController::TakeInAhead(RecordingOpening& opening)
+{
+    opening.error = EngineFinishOpenMovie(std::move(opening.main), &opening.movie);
+    if (!opening.movie) {
+        opening.errorText = CurrentEngine().LastErrorText();
+    }
+    opening.channelMovies.assign(1, nullptr);
+    for (std::size_t i = 0; i < opening.channels.size(); ++i) {
+        Movie channel = nullptr;
+        if (const OSErr err = EngineFinishOpenMovie(std::move(opening.channels[i]), &channel); err != noErr) {
+            qCWarning(lcWindow) << "channel" << opening.entry.channels[i + 1].letter << "left out: error" << err
+                                << QString::fromStdString(CurrentEngine().LastErrorText());
+        }
+        opening.channelMovies.push_back(channel);
+    }
+    opening.channels.clear();
+    opening.inEngine = true;
+    // Behind the playing movies and over the whole video area, so that the first frame is there
+    // under the last one; a movie without a video track to put behind waits out of sight.
+    const LayoutRect view = VideoViewRect(c_.videoRect);
+    const EngineRect whole{0, 0, Reduce16(view.height), Reduce16(view.width)};
+    std::vector<Movie> movies = opening.channelMovies;
+    movies[0] = opening.movie;
+    for (std::size_t i = 0; i < movies.size(); ++i) {
+        if (!movies[i])
+            continue;
+        const int videoTrack = i < opening.entry.channels.size() ? opening.entry.channels[i].videoTrack : 0;
+        if (Track track = VideoTrackOf(movies[i], videoTrack)) {
+            EngineSetTrackLayer(track, kLayerBehind);
+            EngineSetMovieBox(movies[i], whole);
+        } else {
+            EngineSetMovieBox(movies[i], EngineRect{});
+        }
+    }
+    qCInfo(lcWindow) << "recording" << opening.index
+                     << "opened ahead:" << (opening.movie ? "ready" : "cannot be played") << "with"
+                     << opening.channelMovies.size() - 1 << "further channels";
+}
+
+void CPlaybackController::FinishOpen(std::shared_ptr<RecordingOpening> opening)
+{
+    openWanted_ = -1;
+    const int index = opening->index;
+    CQuickTime& wrapper = *c_.videoView->movieWrapper;
+    qCDebug(lcWindow) << "open" << opening->entry.filePath << (opening->inEngine ? "(opened ahead)" : "");
+    // The channels of the recording before go with it; the new ones open over the new movie.
+    channels_.Close();
+    std::vector<Movie> channelMovies;
+    if (opening->inEngine) {
+        wrapper.TakeMovie(QFile::encodeName(opening->entry.filePath).constData(), opening->movie, opening->error,
+                          opening->errorText);
+        opening->movie = nullptr;
+        channelMovies = std::move(opening->channelMovies);
+        opening->channelMovies.clear();
+    } else {
+        wrapper.FinishOpenMovie(std::move(opening->main));
+        channelMovies.assign(1, nullptr);
+        for (auto& channel : opening->channels) {
+            Movie movie = nullptr;
+            EngineFinishOpenMovie(std::move(channel), &movie);
+            channelMovies.push_back(movie);
+        }
+    }
+    if (wrapper.movie && opening->inEngine) {
+        // In front again, as every movie starts; a set's channels are stacked by their places.
+        if (Track track = VideoTrackOf(
+                wrapper.movie, opening->entry.channels.empty() ? 0 : opening->entry.channels.front().videoTrack)) {
+            EngineSetTrackLayer(track, 0);
+        }
+    }
+    MovieOpened(index, opening.get(), channelMovies);
+}
+
+void CPlaybackController::DropOpenings()
+{
+    openWanted_ = -1;
+    ready_.reset();
+    preparing_.reset();
+    opener_.DropWaiting();
+}
+
+bool CPlaybackController::FollowsAtOnce(int index) const
+{
+    if (!ready_ || !ready_->inEngine || !ready_->movie || ready_->index != index || !Matches(*ready_))
+        return false;
+    const RecordingEntry& entry = list_.recordings()[static_cast<std::size_t>(index)];
+    return entry.gpsStatus == GpsPresent && state_.networkOk && state_.mapLoadOk && state_.pageLoaded &&
+           state_.currentPageUrl == PageUrl(QStringLiteral("googlearth.html"));
+}
+
+void CPlaybackController::WatchTheEnd()
+{
+    const Movie movie = CurrentMovie();
+    if (!movie || !state_.recordingLoaded || state_.advancing || c_.pauseButton.isHidden() ||
+        c_.videoView->timeScale <= 0 || !FollowsAtOnce(list_.currentRecording() + 1)) {
+        return;  // paused, stopped or moved on: the view's clock sees to the end
+    }
+    const double leftMs = double(EngineMovieDuration(movie) - EngineGetMovieTime(movie)) * 1000.0 /
+                          c_.videoView->timeScale;
+    if (leftMs > kEndSlackMs) {
+        endTimer_.start(int(leftMs));
+        return;
+    }
+    qCDebug(lcWindow) << "end of movie" << leftMs << "ms before its last frame's time is out; on at once";
+    AdvanceToNextRecording();
 }

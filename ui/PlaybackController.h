@@ -8,6 +8,7 @@
 #include "gps/GpsTextTrack.h"
 #include "gps/GpsTypes.h"
 #include "playback/ChannelMovies.h"
+#include "playback/MovieOpener.h"
 #include "playback/VideoView.h"
 #include "recordings/RecordingList.h"
 #include "ui/ChannelLayout.h"
@@ -30,6 +31,7 @@ class CGSensor;
 class CMeter;
 class CMyButton;
 class QComboBox;
+struct RecordingOpening;
 
 /// The dialog's controls the playback works on. The dialog owns them; they may still be under
 /// construction when the controller is made, so the controller keeps only the references.
@@ -87,6 +89,13 @@ public:
     static constexpr int kMapLoadTimeoutMs = 3000;
     /// How long the notice of a recording that cannot be played stays before the list goes on.
     static constexpr int kUnplayableShowMs = 3000;
+    /// The next recording of the list is opened this many seconds before the playing one ends,
+    /// so that it follows without a stop.
+    static constexpr int kOpenAheadSeconds = 5;
+    /// The layer of movies opened ahead: behind every movie that plays.
+    static constexpr std::int16_t kLayerBehind = 100;
+    /// A movie this close to its end (ms) has ended for the move to a recording opened ahead.
+    static constexpr int kEndSlackMs = 4;
 
     CPlaybackController(PlaybackControls controls, PlaybackServices services, QWidget* window);
     ~CPlaybackController() override;
@@ -132,6 +141,9 @@ public:
     ChannelView View() const { return channelView_; }
     /// The channel shown as the main picture (0 the main channel).
     std::size_t FrontChannel() const { return frontChannel_; }
+    /// The list index of the recording opened ahead and waiting behind the playing one (its
+    /// first frame up, its GPS read); -1 when there is none.
+    int OpenedAhead() const;
 
 signals:
     /// The current recording has been opened (its tracks are read).
@@ -149,7 +161,12 @@ private:
         void StopPlayback() override { p.StopPlayback(); }
         void ShowMapForCurrent() override { p.ShowMapForCurrent(); }
         bool RecordingLoaded() const override { return p.state_.recordingLoaded; }
-        void SetRecordingLoaded(bool loaded) override { p.state_.recordingLoaded = loaded; }
+        void SetRecordingLoaded(bool loaded) override
+        {
+            p.state_.recordingLoaded = loaded;
+            if (!loaded)
+                p.DropOpenings();  // a new list: nothing opened for the old one is wanted
+        }
         void SetStopped(bool stopped) override { p.state_.stopped = stopped; }
         QString BrowseForFolder() override;
         void ListChanged() override { emit p.ListChanged(); }
@@ -189,8 +206,35 @@ private:
     /// The movie of the video view's wrapper, or null.
     Movie CurrentMovie() const;
 
-    /// Opens the current recording's other channels beside the main movie.
-    void OpenChannels(const RecordingEntry& entry);
+    /// Opens the current recording's other channels beside the main movie; `opened`, when given,
+    /// holds them opened already (index 0, the main channel, unused).
+    void OpenChannels(const RecordingEntry& entry, const std::vector<Movie>& opened = {});
+
+    // ---- Opening off the window's thread (an engine that opens ahead) ---------------------------
+    bool EngineOpensAhead() const;
+    /// Begins opening recording `index` off the window's thread unless it is on its way or ready
+    /// already; whatever was opened for another recording is dropped.
+    void PrepareOpen(int index);
+    /// The opener's report on an opening.
+    void Prepared(const std::shared_ptr<RecordingOpening>& opening);
+    /// Whether an opening still is of the recording the list holds at its index.
+    bool Matches(const RecordingOpening& opening) const;
+    /// The next recording, opened while the playing one ends: its movies go into the engine behind
+    /// the playing ones, paused at their first frame.
+    void TakeInAhead(RecordingOpening& opening);
+    /// The open of the current recording is ready: the rest of OpenCurrentRecording.
+    void FinishOpen(std::shared_ptr<RecordingOpening> opening);
+    /// Everything after the movie was opened into the wrapper (or failed to be): tracks, route,
+    /// playback, readouts. `opening` holds what was read ahead, or null.
+    void MovieOpened(int index, RecordingOpening* opening, const std::vector<Movie>& channelMovies);
+    /// Forgets every opening: none reports back to any effect.
+    void DropOpenings();
+    /// Recording `index` was opened ahead and goes to the page that stands: at the end of the one
+    /// before it, it follows at once.
+    bool FollowsAtOnce(int index) const;
+    /// With the next recording following at once: the moment the playing movie's last frame has
+    /// had its time, on to the next (the end is not waited for on the view's clock).
+    void WatchTheEnd();
     /// Where each channel goes in a view of width x height.
     std::vector<LayoutRect> ChannelPlaces(int width, int height) const;
 
@@ -215,4 +259,13 @@ private:
     QTimer noticeTimer_;
     /// The recording the notice is about; -1 while none is shown.
     int unplayableIndex_ = -1;
+
+    /// The opening under way (the last asked for), the one ready and not taken yet, and the
+    /// recording whose page has loaded and that waits for its opening (-1 none).
+    std::shared_ptr<RecordingOpening> preparing_;
+    std::shared_ptr<RecordingOpening> ready_;
+    int openWanted_ = -1;
+    QTimer endTimer_;
+    /// Last: its thread is waited for before anything its reports use goes.
+    CMovieOpener opener_;
 };

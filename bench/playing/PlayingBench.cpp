@@ -26,6 +26,16 @@
 //   playing_bench channels-open      double click on the row of a two-channel recording (1080p) to
 //                                    the first frame of every channel, five recordings (target:
 //                                    under 1 s)
+//   playing_bench boundary [BOUNDARIES]
+//                                    a drive of 3-second recordings (640 x 360, 25 frames a
+//                                    second, a frame counter in the picture, made once into
+//                                    VINDREL_BENCH_MOVIES) played through on the map page; the
+//                                    counter read from the screen as fast as it can be grabbed: at
+//                                    each boundary how long the last frame of one stood before the
+//                                    first frame of the next was up, less one frame's time, and
+//                                    the grabs between them that showed no frame (the stop
+//                                    picture). Target: under 50 ms and none, at every boundary
+//                                    (10 by default)
 //
 // Without a folder, short recordings are made with the sample tool in a temporary folder.
 
@@ -791,6 +801,85 @@ int ChannelsOpenBench()
     return 0;
 }
 
+int BoundaryBench(int boundaries)
+{
+    constexpr int kSeconds = 3;
+    constexpr double kFrameMs = 1000.0 / 30;  // the sample tool's default frame rate
+    const std::vector<QStringList> moments = ChannelCard(QStringLiteral("boundary-%1").arg(boundaries + 1),
+                                                         QStringLiteral("F"), boundaries + 1, kSeconds,
+                                                         QStringLiteral("640x360"), QStringLiteral("640x360"));
+    Window w({});
+    CVindrelDlg& dlg = *w.dlg;
+    QStringList files;
+    for (const QStringList& m : moments) {
+        files << m.front();
+    }
+    w.Drop(files);
+    RunEventsFor(1000);
+    // The recordings of a drive have GPS: the map page shows their routes.
+    for (int i = 0; i < int(dlg.recordings.size()); ++i) {
+        dlg.RecordingListModel().SetGpsStatus(i, GpsPresent);
+    }
+    int pageLoads = 0;
+    QObject::connect(&dlg.mapView, &QWebEngineView::loadStarted, [&] { ++pageLoads; });
+    dlg.OnListDoubleClick(ListSide::Left, 0);
+    if (!RunEventsUntil([&] { return dlg.recordingLoaded; }, 15000)) {
+        std::fprintf(stderr, "the first recording did not open\n");
+        return 1;
+    }
+    const int loadsAtStart = pageLoads;
+    const QRect view = dlg.videoView->geometry();
+    struct Grab {
+        double ms;
+        int frame;  // -1: no counter on the screen
+    };
+    std::vector<Grab> grabs;
+    QElapsedTimer t;
+    t.start();
+    while (!dlg.stopped && t.elapsed() < (boundaries + 1) * kSeconds * 1000 + 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const QImage screen =
+            dlg.screen()->grabWindow(dlg.winId(), view.x(), view.y(), view.width(), view.height()).toImage();
+        if (dlg.stopped) {
+            break;  // the stop after the last recording is no boundary
+        }
+        const FrameCounter c = ReadFrameCounter(screen, QRect(QPoint(0, 0), view.size()));
+        grabs.push_back({double(t.nsecsElapsed()) / 1e6, c.channel == 1 ? c.frame : -1});
+    }
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < grabs.size(); ++i) {
+        intervals.push_back(grabs[i].ms - grabs[i - 1].ms);
+    }
+    int found = 0, good = 0;
+    int last = -1;  // the frame shown last, and when it first appeared
+    double lastAt = 0;
+    int unread = 0;  // grabs without a frame since it appeared
+    for (const Grab& g : grabs) {
+        if (g.frame < 0) {
+            unread += last >= 0 ? 1 : 0;
+            continue;
+        }
+        if (last >= 0 && g.frame < last && last - g.frame > 10) {
+            const double gap = g.ms - lastAt - kFrameMs;
+            ++found;
+            good += gap < 50 && unread == 0 ? 1 : 0;
+            std::printf("boundary %2d: frame %3d up at %7.0f ms, frame %d of the next at %7.0f ms: %5.1f ms beyond "
+                        "a frame's time, %d grabs without a frame\n",
+                        found, last, lastAt, g.frame, g.ms, gap, unread);
+        }
+        if (g.frame != last) {
+            last = g.frame;
+            lastAt = g.ms;
+            unread = 0;
+        }
+    }
+    std::printf("%d boundaries of %d, %d under 50 ms with no grab between them showing no frame; %zu grabs, median "
+                "%.1f ms apart; map page loads after the first recording: %d (target: %d of %d, no page load)\n",
+                found, boundaries, good, grabs.size(), Median(intervals), pageLoads - loadsAtStart, boundaries,
+                boundaries);
+    return good == boundaries ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -826,7 +915,10 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("channels-open")) {
         return ChannelsOpenBench();
     }
+    if (mode == QLatin1String("boundary")) {
+        return BoundaryBench(args.size() > 1 ? std::max(1, args[1].toInt()) : 10);
+    }
     std::fprintf(stderr, "usage: playing_bench open [FOLDER] | cpu [SECONDS [MOVIE...]] | memory [FOLDER] | "
-                         "channels [SECONDS] | drift [SECONDS] | channels-open\n");
+                         "channels [SECONDS] | drift [SECONDS] | channels-open | boundary [BOUNDARIES]\n");
     return 2;
 }

@@ -3,10 +3,13 @@
 // and the built-in map provider offline. The event loop is watched all the while by a 2 ms timer:
 // every gap between its ticks longer than 50 ms is a stall in which the window did not answer.
 //
-//   trips_bench FOLDER [ROUNDS [--without-trips]]
+//   trips_bench FOLDER [ROUNDS [--without-trips|--stepping]]
 //
 // --without-trips takes the trips away from the window and measures the same steps up to half a
 // second after the recording has opened: the stalls that are the window's own without them.
+// --stepping, once the trip line is drawn, steps through 20 recordings the ways a user does (next,
+// previous, a double click on a row, a click on the trip line), each up to its recording playing
+// and half a second more, and gives the longest stall of each step. Target: no stall over 50 ms.
 // The first round reads every recording (cold), the later ones (one unless ROUNDS says more)
 // choose the same folder again and find the summaries in the cache. Target: under 3 s, no stall over 50 ms.
 
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -139,6 +143,78 @@ int PageInt(CVindrelDlg& dlg, const QString& expression)
     return value;
 }
 
+/// Steps through 20 recordings: next, next, previous, a double click on a row, a click on the trip
+/// line, and round again. Returns the longest stall.
+double Stepping(CVindrelDlg& dlg, StallWatch& watch)
+{
+    const int count = int(dlg.recordings.size());
+    double longest = 0;
+    for (int step = 0; step < 20; ++step) {
+        const int current = dlg.currentRecording;
+        int target = current;
+        const char* how = "";
+        watch.Start();
+        switch (step % 5) {
+        case 0:
+        case 1:
+            how = "next";
+            target = std::min(current + 1, count - 1);
+            dlg.OnNext();
+            break;
+        case 2:
+            how = "previous";
+            target = std::max(current - 1, 0);
+            dlg.OnPrev();
+            break;
+        case 3: {
+            how = "double click";
+            // Three rows further on its page, or back to the page's top.
+            const int row = (current % RowsPerPage + 3) % RowsPerPage;
+            target = current - current % RowsPerPage + row;
+            if (target >= count) {
+                target = current - current % RowsPerPage;
+            }
+            dlg.RecordingListModel().PlayIndex(target);  // the page of the row, then its double click
+            break;
+        }
+        default: {
+            how = "trip line click";
+            // The trip line's first point of the recording four on (or back), if the line holds it.
+            const int wanted = current + 4 < count ? current + 4 : std::max(current - 4, 0);
+            const auto& points = dlg.tripView->TripPoints();
+            const auto it = std::find_if(points.begin(), points.end(),
+                                         [&](const std::pair<int, int>& p) { return p.first == wanted; });
+            if (it == points.end()) {
+                std::printf("step %2d: the trip line does not reach recording %d\n", step + 1, wanted);
+                continue;
+            }
+            target = wanted;
+            dlg.tripView->OnMapClicked(1, std::intptr_t(it - points.begin()));
+            break;
+        }
+        }
+        QElapsedTimer t;
+        t.start();
+        const QString title = QFileInfo(dlg.recordings[std::size_t(target)].filePath).completeBaseName();
+        const bool opened = RunEventsUntil(
+            [&] {
+                return dlg.currentRecording == target && dlg.recordingLoaded && dlg.nextSecond > 0 &&
+                       dlg.fileNameText.text().startsWith(title);
+            },
+            10000);
+        const qint64 openedMs = t.elapsed();
+        RunEventsUntil([] { return false; }, 500);
+        watch.Stop();
+        longest = std::max(longest, watch.MaxMs());
+        std::printf("step %2d: %-15s to recording %3d  %s in %4lld ms  longest stall %6.1f ms  stalls over 50 ms %d\n",
+                    step + 1, how, target, opened ? "playing" : "NOT PLAYING", static_cast<long long>(openedMs),
+                    watch.MaxMs(), watch.Over(50.0));
+        std::fflush(stdout);
+    }
+    std::printf("stepping through 20 recordings: longest stall %.1f ms (target < 50 ms)\n", longest);
+    return longest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -170,6 +246,7 @@ int main(int argc, char** argv)
     int status = 0;
     const int rounds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2;
     const bool withoutTrips = argc > 3 && std::strcmp(argv[3], "--without-trips") == 0;
+    const bool stepping = argc > 3 && std::strcmp(argv[3], "--stepping") == 0;
     if (withoutTrips) {
         dlg.tripView.reset();
         for (int r = 0; r < rounds; ++r) {
@@ -253,6 +330,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (!drawn || drawnMs >= 3000 || tripStalls > 0)
             status = 1;
+        if (stepping)
+            break;
     }
+    if (stepping && Stepping(dlg, watch) > 50.0)
+        status = 1;
     return status;
 }

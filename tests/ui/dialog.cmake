@@ -57,6 +57,7 @@ add_executable(vindrel_channel_screen_tests
   ${CMAKE_CURRENT_LIST_DIR}/DialogHarness.h
   ${CMAKE_CURRENT_LIST_DIR}/FrameCounter.h
   ${CMAKE_CURRENT_LIST_DIR}/ChannelsOnScreenTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoundaryOnScreenTest.cpp
 )
 target_link_libraries(vindrel_channel_screen_tests PRIVATE vindrel_dialog vindrel_shell vindrel_test_support Qt6::Test GTest::gtest)
 target_compile_definitions(vindrel_channel_screen_tests PRIVATE
