@@ -28,7 +28,8 @@ void CMovieOpener::Launch(std::unique_ptr<Job> job)
     thread_ = std::thread([this, job_] {
         if (job_->work)
             job_->work();
-        QMetaObject::invokeMethod(this, [this] { Finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Finished(); }, Qt::QueuedConnection);
     });
 }
 

@@ -685,6 +685,19 @@ std::vector<LayoutRect> CPlaybackController::ChannelPlaces(int width, int height
 
 void CPlaybackController::PlaceMovies(int width, int height)
 {
+    if (ready_ && ready_->inEngine) {
+        // The recording opened ahead stays as large as the view, behind the playing one.
+        const EngineRect whole{0, 0, Reduce16(height), Reduce16(width)};
+        std::vector<Movie> ahead = ready_->channelMovies;
+        ahead.push_back(ready_->movie);
+        for (Movie m : ahead) {
+            EngineRect box;
+            EngineGetMovieBox(m, &box);
+            if (m && box.right > box.left) {
+                EngineSetMovieBox(m, whole);
+            }
+        }
+    }
     const Movie movie = CurrentMovie();
     if (!movie) {
         return;
@@ -885,9 +898,12 @@ void CPlaybackController::FinishOpen(std::shared_ptr<RecordingOpening> opening)
     } else {
         wrapper.FinishOpenMovie(std::move(opening->main));
         channelMovies.assign(1, nullptr);
-        for (auto& channel : opening->channels) {
+        for (std::size_t i = 0; i < opening->channels.size(); ++i) {
             Movie movie = nullptr;
-            EngineFinishOpenMovie(std::move(channel), &movie);
+            if (const OSErr err = EngineFinishOpenMovie(std::move(opening->channels[i]), &movie); err != noErr) {
+                qCWarning(lcWindow) << "channel" << opening->entry.channels[i + 1].letter << "left out: error" << err
+                                    << QString::fromStdString(CurrentEngine().LastErrorText());
+            }
             channelMovies.push_back(movie);
         }
     }

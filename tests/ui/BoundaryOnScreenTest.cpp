@@ -24,9 +24,9 @@ TEST(BoundaryOnScreen, ATripPlaysThroughBothBoundariesWithoutTheStopPictureAndIt
     const QString card = h.dir.filePath(QStringLiteral("card"));
     QProcess tool;
     tool.start(QStringLiteral(VINDREL_SAMPLE_TOOL),
-               {QStringLiteral("card"), card, QStringLiteral("--channels"), QStringLiteral("F"), QStringLiteral("--count"),
-                QStringLiteral("3"), QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--size"),
-                QStringLiteral("320x180")});
+               {QStringLiteral("card"), card, QStringLiteral("--channels"), QStringLiteral("F"),
+                QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--seconds"), QStringLiteral("3"),
+                QStringLiteral("--size"), QStringLiteral("320x180")});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QStringList files = QString::fromLocal8Bit(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -46,9 +46,11 @@ TEST(BoundaryOnScreen, ATripPlaysThroughBothBoundariesWithoutTheStopPictureAndIt
         drive.push_back(entry);
     }
     // The browser's first start and the start page, before the map page is asked for.
-    ASSERT_TRUE(WaitUntil([&] { return dlg.mapView.url().fileName() == QStringLiteral("startup.html") &&
-                                       !dlg.mapView.page()->isLoading(); },
-                          20000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return dlg.mapView.url().fileName() == QStringLiteral("startup.html") && !dlg.mapView.page()->isLoading();
+        },
+        20000));
     dlg.RecordingListModel().Replace(drive);
     dlg.RecordingListModel().FillList();
     dlg.OnListDoubleClick(ListSide::Left, 0);
@@ -77,7 +79,8 @@ TEST(BoundaryOnScreen, ATripPlaysThroughBothBoundariesWithoutTheStopPictureAndIt
     std::string blank;  // where grabs showed no frame, with the frames around them
     for (std::size_t i = 1; i < frames.size(); ++i) {
         if (frames[i] < 0) {
-            blank += " " + std::to_string(frames[i - 1]) + "|-|" + std::to_string(frames.at(std::min(i + 1, frames.size() - 1)));
+            blank += " " + std::to_string(frames[i - 1]) + "|-|" +
+                     std::to_string(frames.at(std::min(i + 1, frames.size() - 1)));
         }
         boundaries += frames[i] >= 0 && frames[i - 1] >= 0 && frames[i] + 20 < frames[i - 1] ? 1 : 0;
     }

@@ -304,12 +304,13 @@ TEST(Playing, WithoutNetworkEveryLaterRecordingShowsNoConnectionWithoutAnotherCh
     EXPECT_TRUE(PageIs(dlg, "no_connection.html"));
     ASSERT_TRUE(WaitUntil([&] { return Playing(dlg, QStringLiteral("AMBA0001")); }, kPlayTimeoutMs));
 
-    // The next recording: the page is shown already, so it opens at once, with no check.
+    // The next recording: the page is shown already, so it opens at once (off the window's
+    // thread), with no check.
     h.networkAnswer = true;
     QTest::mouseClick(&dlg.nextButton, Qt::LeftButton);
     EXPECT_EQ(h.networkChecks, 3);
     EXPECT_TRUE(PageIs(dlg, "no_connection.html"));
-    EXPECT_TRUE(Playing(dlg, QStringLiteral("AMBA0002")))
+    EXPECT_TRUE(WaitUntil([&] { return Playing(dlg, QStringLiteral("AMBA0002")); }, kPlayTimeoutMs))
         << dlg.recordingLoaded << " " << dlg.fileNameText.text().toStdString();
     EXPECT_EQ(dlg.currentRecording, 1);
     EXPECT_TRUE(RowGrey(dlg.leftList, 1));
