@@ -373,11 +373,8 @@ public:
     using EngineOpening::EngineOpening;
     ~RealOpening() override
     {
-        player.reset();
-        if (videoWindow) {
-            videoWindow->hide();
-            videoWindow->deleteLater();
-        }
+        if (ender)
+            ender->End(std::move(player), videoWindow);
     }
 
     void Run() override
@@ -412,6 +409,7 @@ public:
     }
 
     // Given on the engine's thread.
+    std::shared_ptr<PlayerEnder> ender;   // ends the player if it is not taken in
     std::shared_ptr<MpvLibrary> library;  // none: the structure alone
     bool audio = false;
     VideoOutputChoice output;
@@ -439,6 +437,7 @@ std::unique_ptr<EngineOpening> RealEngine::BeginOpenMovie(const std::string& nar
     if (!OpensAhead())
         return EngineBackend::BeginOpenMovie(narrowPath);
     auto opening = std::make_unique<RealOpening>(narrowPath);
+    opening->ender = ender_;
     opening->port = FindPort(currentPort_) ? currentPort_ : 0;
     if (library_) {
         opening->library = library_;
@@ -534,11 +533,9 @@ void RealEngine::DropMovie(std::uintptr_t key)
     movies_.erase(it);
     if (gone->player)
         qCInfo(lcEngine) << "closed player" << gone->player->Id();
-    gone->player.reset();  // the mpv instance ends here, and its window inside ours with it
-    if (gone->videoWindow) {
+    if (gone->videoWindow)
         gone->videoWindow->hide();
-        gone->videoWindow->deleteLater();
-    }
+    EndPlayer(std::move(gone->player), gone->videoWindow);
     gone.reset();
     // Pictures drawn over the movies go with the last of them.
     const bool portEmpty =
@@ -696,6 +693,48 @@ void RealEngine::CollectSpare()
     // Its wake-ups before now found no player to go to: take in what it said since.
     if (spare_)
         spare_->Idle();
+}
+
+void RealEngine::EndPlayer(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> window)
+{
+    ender_->End(std::move(player), window);
+}
+
+PlayerEnder::~PlayerEnder()
+{
+    for (Ending& e : endings_) {
+        e.thread.join();
+        if (e.window)
+            e.window->deleteLater();
+    }
+}
+
+void PlayerEnder::End(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> window)
+{
+    std::erase_if(endings_, [](Ending& e) {
+        if (!e.done->load())
+            return false;
+        e.thread.join();
+        if (e.window)
+            e.window->deleteLater();
+        return true;
+    });
+    if (window)
+        window->hide();
+    if (!player) {
+        if (window)
+            window->deleteLater();
+        return;
+    }
+    // mpv takes up to tens of milliseconds to end (its output and sound are closed): not on this
+    // thread. Its window stays, hidden, until it has ended, so that mpv never draws into a window
+    // that is gone.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([player = std::move(player), done]() mutable {
+        player.reset();
+        *done = true;
+    });
+    endings_.push_back(Ending{std::move(thread), std::move(done), window});
 }
 
 void RealEngine::LeaveMovies()

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class MpvPlayer;
 class QObject;
@@ -30,6 +31,25 @@ int EngineWakeUpEventType();
 
 /// How long a picture drawn with EngineDrawPicture stays on top of the movie.
 constexpr int kEnginePictureShowMs = 1200;
+
+/// Ends mpv instances on threads of their own, each with the window it drew into, which is
+/// deleted once it has ended. Used on the engine's thread; waits for them when it goes.
+class PlayerEnder {
+public:
+    PlayerEnder() = default;
+    ~PlayerEnder();
+    PlayerEnder(const PlayerEnder&) = delete;
+    PlayerEnder& operator=(const PlayerEnder&) = delete;
+    void End(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> window);
+
+private:
+    struct Ending {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+        QPointer<QWidget> window;
+    };
+    std::vector<Ending> endings_;
+};
 
 class RealEngine : public EngineBackend {
 public:
@@ -166,6 +186,8 @@ private:
     void UpdateSurface(std::uintptr_t port);
     static bool SurfaceShows(const PortState* port, const EngineRect& box);
     void DropMovie(std::uintptr_t movie);
+    /// Ends a movie's mpv instance off this thread, then deletes the window it drew into.
+    void EndPlayer(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> window);
     void ExpirePictures(std::uintptr_t port);
     /// A movie's frame changed: the window that shows it is laid out or repainted.
     void FrameChanged(MovieState& movie, bool deferLayout);
@@ -189,6 +211,7 @@ private:
     std::atomic<bool> spareReady_{false};   // it has made it
     std::unique_ptr<MpvPlayer> madeSpare_;  // its result, taken after joining it
     std::uint64_t nextPlayerId_ = 1;
+    std::shared_ptr<PlayerEnder> ender_ = std::make_shared<PlayerEnder>();
     std::map<std::uintptr_t, std::unique_ptr<MovieState>> movies_;
     std::map<std::uintptr_t, std::unique_ptr<PortState>> ports_;
     std::map<std::uintptr_t, std::unique_ptr<ControllerState>> controllers_;

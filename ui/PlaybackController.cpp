@@ -944,9 +944,17 @@ void CPlaybackController::WatchTheEnd()
     const double leftMs = double(EngineMovieDuration(movie) - EngineGetMovieTime(movie)) * 1000.0 /
                           c_.videoView->timeScale;
     if (leftMs > kEndSlackMs) {
+        endClockReached_ = false;
         endTimer_.start(int(leftMs));
         return;
     }
+    if (!endClockReached_) {
+        // The clock is at the end; the picture follows it a little later.
+        endClockReached_ = true;
+        endTimer_.start(kPictureLagMs);
+        return;
+    }
+    endClockReached_ = false;
     qCDebug(lcWindow) << "end of movie" << leftMs << "ms before its last frame's time is out; on at once";
     AdvanceToNextRecording();
 }

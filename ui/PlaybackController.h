@@ -96,6 +96,9 @@ public:
     static constexpr std::int16_t kLayerBehind = 100;
     /// A movie this close to its end (ms) has ended for the move to a recording opened ahead.
     static constexpr int kEndSlackMs = 4;
+    /// The picture on the screen is this far (ms) behind the movie's clock: its last frame has
+    /// had its time this long after the clock reached the end.
+    static constexpr int kPictureLagMs = 20;
 
     CPlaybackController(PlaybackControls controls, PlaybackServices services, QWidget* window);
     ~CPlaybackController() override;
@@ -266,6 +269,7 @@ private:
     std::shared_ptr<RecordingOpening> ready_;
     int openWanted_ = -1;
     QTimer endTimer_;
+    bool endClockReached_ = false;  // the end timer waits for the picture to follow the clock
     /// Last: its thread is waited for before anything its reports use goes.
     CMovieOpener opener_;
 };
