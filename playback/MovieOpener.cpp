@@ -11,6 +11,14 @@ CMovieOpener::~CMovieOpener()
     waiting_.reset();
 }
 
+void CMovieOpener::Wait()
+{
+    if (thread_.joinable())
+        thread_.join();
+    running_.reset();
+    waiting_.reset();
+}
+
 void CMovieOpener::Start(Job job)
 {
     auto next = std::make_unique<Job>(std::move(job));

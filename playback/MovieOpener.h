@@ -29,6 +29,8 @@ public:
     void Start(Job job);
     /// Drops the waiting job (the running one still reports back).
     void DropWaiting() { waiting_.reset(); }
+    /// Waits for the running job and drops it and the waiting one: neither reports back.
+    void Wait();
     bool Busy() const { return running_ != nullptr; }
 
 private:

@@ -105,7 +105,15 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAcceptDrops(false);
     }
+    ~EngineVideoWindow() override
+    {
+        if (ending)
+            ending->Wait();
+    }
     QPaintEngine* paintEngine() const override { return nullptr; }
+
+    /// The end of the mpv instance that drew into it, while that is under way.
+    std::shared_ptr<PlayerEnder::Ending> ending;
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -702,21 +710,21 @@ void RealEngine::EndPlayer(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> 
 
 PlayerEnder::~PlayerEnder()
 {
-    for (Ending& e : endings_) {
-        e.thread.join();
-        if (e.window)
-            e.window->deleteLater();
+    for (const auto& e : endings_) {
+        e->Wait();
+        if (e->window)
+            e->window->deleteLater();
     }
 }
 
 void PlayerEnder::End(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> window)
 {
-    std::erase_if(endings_, [](Ending& e) {
-        if (!e.done->load())
+    std::erase_if(endings_, [](const std::shared_ptr<Ending>& e) {
+        if (!e->done)
             return false;
-        e.thread.join();
-        if (e.window)
-            e.window->deleteLater();
+        e->Wait();
+        if (e->window)
+            e->window->deleteLater();
         return true;
     });
     if (window)
@@ -729,12 +737,16 @@ void PlayerEnder::End(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> windo
     // mpv takes up to tens of milliseconds to end (its output and sound are closed): not on this
     // thread. Its window stays, hidden, until it has ended, so that mpv never draws into a window
     // that is gone.
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([player = std::move(player), done]() mutable {
+    auto ending = std::make_shared<Ending>();
+    ending->window = window;
+    if (auto* own = dynamic_cast<EngineVideoWindow*>(window.data()))
+        own->ending = ending;
+    Ending* e = ending.get();
+    ending->thread = std::thread([player = std::move(player), e]() mutable {
         player.reset();
-        *done = true;
+        e->done = true;
     });
-    endings_.push_back(Ending{std::move(thread), std::move(done), window});
+    endings_.push_back(std::move(ending));
 }
 
 void RealEngine::LeaveMovies()

@@ -42,13 +42,21 @@ public:
     PlayerEnder& operator=(const PlayerEnder&) = delete;
     void End(std::unique_ptr<MpvPlayer> player, QPointer<QWidget> window);
 
-private:
+    /// One instance being ended. The window waits for it too, should it go first (with the
+    /// window it lies in): mpv must never be left with a window that is gone.
     struct Ending {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        std::atomic<bool> done{false};
         QPointer<QWidget> window;
+        void Wait()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
     };
-    std::vector<Ending> endings_;
+
+private:
+    std::vector<std::shared_ptr<Ending>> endings_;
 };
 
 class RealEngine : public EngineBackend {

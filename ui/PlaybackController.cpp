@@ -958,3 +958,11 @@ void CPlaybackController::WatchTheEnd()
     qCDebug(lcWindow) << "end of movie" << leftMs << "ms before its last frame's time is out; on at once";
     AdvanceToNextRecording();
 }
+
+void CPlaybackController::ReleaseMovies()
+{
+    endTimer_.stop();
+    opener_.Wait();
+    DropOpenings();
+    channels_.Close();
+}

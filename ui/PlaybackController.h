@@ -109,6 +109,9 @@ public:
     QTimer& MapLoadTimer() { return mapLoadTimer_; }
     QLabel& Notice() { return notice_; }
 
+    /// Before the video view goes: the recordings opened or opening ahead and the channels
+    /// drawing into the view are released while its windows still exist.
+    void ReleaseMovies();
     /// Shows the start page (at start and after Stop).
     void ShowStartPage();
     /// The video view's owner update, run after every message the view receives.

@@ -103,7 +103,9 @@ CVindrelDlg::~CVindrelDlg()
         rightViewport_->removeEventFilter(this);
     }
     leftViewport_ = rightViewport_ = nullptr;
-    // The video view goes first, while the controls its owner update touches still exist.
+    // The video view goes first, while the controls its owner update touches still exist; the
+    // movies drawing into it go before it.
+    playback_.ReleaseMovies();
     videoView.reset();
 }
 
