@@ -33,6 +33,8 @@ const char* const kUsage =
     "  --export-gpx FILE [OUT]    write the GPS track of FILE as GPX 1.1 to OUT or standard output\n"
     "  --list DIR                 list the recordings of DIR in time order, with their trip numbers\n"
     "                             and channels\n"
+    "  --trips DIR                print the trips of DIR: number, first and last recording, start, end,\n"
+    "                             seconds, km driven, top speed in km/h, G-sensor events\n"
     "  --events FILE              print the G-sensor events of FILE: first second, last second, peak\n"
     "  --families FILE            print every GPS family found in FILE: name, elements, fixes\n"
     "  --frame FILE SECONDS OUT   save the frame shown at SECONDS of FILE as a bitmap\n"
@@ -190,6 +192,8 @@ std::optional<int> RunCommandLineOption(const QStringList& args, QTextStream& ou
         return ExportGpx(args[2], extra == 2 ? args[3] : QString(), out, err);
     if (option == QLatin1String("--list") && extra == 1)
         return RunListCommand(args[2], out, err);
+    if (option == QLatin1String("--trips") && extra == 1)
+        return RunTripsCommand(args[2], out, err);
     if (option == QLatin1String("--families") && extra == 1)
         return ListFamilies(args[2], out, err);
     if (option == QLatin1String("--events") && extra == 1)

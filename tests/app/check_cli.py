@@ -288,7 +288,7 @@ def case_options(ctx):
     """--help lists the options; unknown options fail with the usage."""
     help_text = ctx.run("--help")
     check(help_text.returncode == 0, "help exits 0")
-    for option in (b"--dump-track", b"--export-gpx", b"--list", b"--events", b"--frame"):
+    for option in (b"--dump-track", b"--export-gpx", b"--list", b"--trips", b"--events", b"--frame"):
         check(option in help_text.stdout, f"{option} listed")
     bad = ctx.run("--no-such-option")
     check(bad.returncode != 0 and b"--dump-track" in bad.stderr, "usage on stderr")
@@ -503,6 +503,67 @@ def case_channels(ctx):
         ("NoGpsFile", "DUAL0005.MP4", "3", "F,R"),
     ]]
     check(got == want, f"got {got}")
+
+
+# ---------------------------------------------------------------- trips
+
+def case_trips(ctx):
+    """--trips: one line a trip; distance, top speed and times worked out here from the records
+    (decoded by the reference above), events as --events counts them; the catalogue is filled in
+    XDG_CACHE_HOME and a second run from it prints the same."""
+    card = os.path.join(ctx.work, "card", "DCIM", "100MEDIA")
+    os.makedirs(card)
+    t0 = 1773477000
+    # (name, offset into the drive, no-fix seconds, file time): three minutes of one drive, then
+    # a recording an hour later.
+    plan = [("AMBA0001.MOV", 0, "", t0 + 10), ("AMBA0002.MOV", 10, "3:6", t0 + 20),
+            ("AMBA0003.MOV", 20, "", t0 + 30), ("AMBA0004.MOV", 300, "", t0 + 3600)]
+    for name, offset, no_fix, when in plan:
+        path = os.path.join(card, name)
+        cmd = [ctx.maker, "movie", path, "--seconds", "10", "--offset", str(offset), "--size", "160x90",
+               "--fps", "5"]
+        subprocess.run(cmd + (["--no-fix", no_fix] if no_fix else []), check=True)
+        os.utime(path, (when, when))
+    config = os.path.join(ctx.work, "config", "Vindrel")
+    os.makedirs(config)
+    with open(os.path.join(config, "Vindrel.conf"), "w") as f:
+        f.write("[events]\nthreshold=0.1\n")  # low enough for the drive's turns to count
+    env = dict(os.environ, TZ="Europe/Berlin", XDG_CACHE_HOME=os.path.join(ctx.work, "cache"),
+               XDG_CONFIG_HOME=os.path.join(ctx.work, "config"))
+
+    def haversine_km(a, b):
+        r = 6371.0088  # the Earth's mean radius (IUGG)
+        p1, p2 = math.radians(a[0]), math.radians(b[0])
+        h = math.sin((p2 - p1) / 2) ** 2 + math.cos(p1) * math.cos(p2) * math.sin(math.radians(b[1] - a[1]) / 2) ** 2
+        return 2 * r * math.asin(math.sqrt(h))
+
+    os.environ["TZ"] = "Europe/Berlin"
+    time.tzset()
+    want = []
+    for number, members in ((1, plan[:3]), (2, plan[3:])):
+        fixes, top, events = [], 0, 0
+        for name, *_ in members:
+            path = os.path.join(card, name)
+            for e in reference_track(reference_texts(path)[1]):
+                if e["lat"] != "0.0":
+                    fixes.append((float(e["lat"]), float(e["lon"])))
+                    top = max(top, e["speed"])
+            events += len(ctx.run("--events", path, env=env).stdout.splitlines())
+        km = sum(haversine_km(a, b) for a, b in zip(fixes, fixes[1:]))
+        start, end = members[0][3] - 10, members[-1][3]
+        clock = lambda t: time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(t))
+        want.append([str(number), os.path.join(card, members[0][0]), os.path.join(card, members[-1][0]),
+                     clock(start), clock(end), str(end - start), f"{km:.3f}", str(top), str(events)])
+    check(want[0][8] != "0", "the drive has events at this threshold")
+
+    for run in ("first", "from the catalogue"):
+        result = ctx.run("--trips", card, env=env)
+        check(result.returncode == 0, f"{run}: {result.stderr}")
+        got = [line.split("\t") for line in result.stdout.decode().splitlines()]
+        check(got == want, f"{run}: got {got}, want {want}")
+        check(os.path.isfile(os.path.join(ctx.work, "cache", "Vindrel", "catalogue.sqlite")), "catalogue written")
+    missing = ctx.run("--trips", os.path.join(ctx.work, "no such folder"), env=env)
+    check(missing.returncode == 1 and missing.stderr, "a folder that cannot be read")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
