@@ -156,7 +156,6 @@ void Catalogue::Close()
     }
     sqlite3_close(db_);
     db_ = nullptr;
-    pending_ = 0;
 }
 
 bool Catalogue::OpenAt(bool allowSetAside)
@@ -362,50 +361,62 @@ void Catalogue::Store(const RecordingFileKey& key, const EventThresholds& thresh
 {
     if (!db_ || key.size < 0 || summary.positions.size() > kMaxSeconds || summary.events.size() > kMaxSeconds)
         return;
-    if (pending_ == 0) {
-        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            Failed(rc, "storing a file's row");
-            return;
-        }
-    }
-    const QByteArray path = Utf8(key.path);
-    const QByteArray folder = Utf8(FolderOf(key.path));
-    const QByteArray positions = PositionsBlob(summary.positions);
-    const QByteArray events = EventsBlob(summary.events);
-    sqlite3_stmt* s = store_;
-    sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, path.constData(), int(path.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 2, folder.constData(), int(folder.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 3, key.size);
-    sqlite3_bind_int64(s, 4, key.modifiedMs);
-    sqlite3_bind_double(s, 5, thresholds.magnitude);
-    sqlite3_bind_double(s, 6, thresholds.change);
-    sqlite3_bind_int(s, 7, summary.readable ? 1 : 0);
-    sqlite3_bind_int64(s, 8, summary.durationSeconds);
-    sqlite3_bind_text(s, 9, GpsFamilyName(summary.family), -1, SQLITE_STATIC);
-    sqlite3_bind_int64(s, 10, sqlite3_int64(summary.fixes));
-    sqlite3_bind_int(s, 11, summary.videoTracks);
-    sqlite3_bind_int(s, 12, summary.topSpeed);
-    sqlite3_bind_blob(s, 13, positions.constData(), int(positions.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(s, 14, events.constData(), int(events.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    ++pending_;
-    if (rc != SQLITE_DONE) {
-        Failed(rc, "storing a file's row");
-        return;
-    }
-    if (pending_ >= kRowsPerTransaction)
+    // Kept in memory and written in one short transaction: the database is not held while files
+    // are read, so another player or command can write meanwhile.
+    Row row;
+    row.path = Utf8(key.path);
+    row.folder = Utf8(FolderOf(key.path));
+    row.size = key.size;
+    row.modifiedMs = key.modifiedMs;
+    row.thresholds = thresholds;
+    row.readable = summary.readable;
+    row.durationSeconds = summary.durationSeconds;
+    row.family = GpsFamilyName(summary.family);
+    row.fixes = std::int64_t(summary.fixes);
+    row.videoTracks = summary.videoTracks;
+    row.topSpeed = summary.topSpeed;
+    row.positions = PositionsBlob(summary.positions);
+    row.events = EventsBlob(summary.events);
+    pending_.push_back(std::move(row));
+    if (pending_.size() >= kRowsPerTransaction)
         Flush();
 }
 
 void Catalogue::Flush()
 {
-    if (!db_ || pending_ == 0)
+    if (!db_ || pending_.empty())
         return;
-    pending_ = 0;
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    const std::vector<Row> rows = std::move(pending_);
+    pending_.clear();
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Failed(rc, "writing the rows");  // read again next time
+        return;
+    }
+    for (const Row& row : rows) {
+        sqlite3_stmt* s = store_;
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, row.path.constData(), int(row.path.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, row.folder.constData(), int(row.folder.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 3, row.size);
+        sqlite3_bind_int64(s, 4, row.modifiedMs);
+        sqlite3_bind_double(s, 5, row.thresholds.magnitude);
+        sqlite3_bind_double(s, 6, row.thresholds.change);
+        sqlite3_bind_int(s, 7, row.readable ? 1 : 0);
+        sqlite3_bind_int64(s, 8, row.durationSeconds);
+        sqlite3_bind_text(s, 9, row.family, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(s, 10, row.fixes);
+        sqlite3_bind_int(s, 11, row.videoTracks);
+        sqlite3_bind_int(s, 12, row.topSpeed);
+        sqlite3_bind_blob(s, 13, row.positions.constData(), int(row.positions.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(s, 14, row.events.constData(), int(row.events.size()), SQLITE_STATIC);
+        rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            break;
+    }
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         Failed(rc, "writing the rows");

@@ -42,7 +42,8 @@ public:
     /// The summary kept for the file as key describes it now, found with these thresholds; null
     /// when there is none, or the file or the thresholds have changed since.
     std::shared_ptr<const RecordingSummary> Find(const RecordingFileKey& key, const EventThresholds& thresholds);
-    /// Keeps the summary for the file; written out by Flush (or every few hundred files).
+    /// Keeps the summary for the file; written out by Flush (or every few hundred files), in a
+    /// transaction of its own.
     void Store(const RecordingFileKey& key, const EventThresholds& thresholds, const RecordingSummary& summary);
     /// Writes out what Store kept.
     void Flush();
@@ -68,5 +69,17 @@ private:
     sqlite3_stmt* store_ = nullptr;
     sqlite3_stmt* inFolder_ = nullptr;
     sqlite3_stmt* drop_ = nullptr;
-    int pending_ = 0;  // rows stored in the open transaction
+    struct Row {
+        QByteArray path, folder;
+        std::int64_t size = 0, modifiedMs = 0;
+        EventThresholds thresholds;
+        bool readable = false;
+        std::int64_t durationSeconds = 0;
+        const char* family = "none";  // a name of the family table, static
+        std::int64_t fixes = 0;
+        int videoTracks = 0;
+        std::int32_t topSpeed = 0;
+        QByteArray positions, events;
+    };
+    std::vector<Row> pending_;  // stored, not yet written
 };
