@@ -31,6 +31,9 @@ constexpr int kUseBusyMs = 500;
 constexpr int kRowsPerTransaction = 256;
 // Most seconds and events a row may hold: a day of recording; a longer blob is not trusted.
 constexpr std::size_t kMaxSeconds = 24 * 3600;
+// Beyond this many files (some 25 full cards) the rows of folders that are gone are dropped at
+// opening; below it they stay, so a card taken out and put back is not read again.
+constexpr std::int64_t kManyFiles = 100000;
 
 constexpr const char* kCreate = "CREATE TABLE recording ("
                                 " path TEXT PRIMARY KEY,"
@@ -250,6 +253,8 @@ bool Catalogue::OpenAt(bool allowSetAside)
     if (!Prepare())
         return retry("has tables of another layout");
     sqlite3_busy_timeout(db_, kUseBusyMs);
+    if (const std::int64_t count = Count(); count > kManyFiles)
+        DropGoneFolders();
     qCInfo(lcList) << "catalogue:" << path_ << "holds" << Count() << "files";
     return true;
 }
@@ -467,6 +472,33 @@ void Catalogue::DropVanished(const std::vector<QString>& seenPaths)
         return;
     }
     qCInfo(lcList) << "catalogue: dropped" << gone.size() << "files that are gone";
+}
+
+void Catalogue::DropGoneFolders()
+{
+    std::vector<QByteArray> gone;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT DISTINCT folder FROM recording", -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const QByteArray folder(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            if (!QFileInfo(QString::fromUtf8(folder)).isDir())
+                gone.push_back(folder);
+        }
+    }
+    sqlite3_finalize(s);
+    if (gone.empty() || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    if (sqlite3_prepare_v2(db_, "DELETE FROM recording WHERE folder = ?", -1, &s, nullptr) == SQLITE_OK) {
+        for (const QByteArray& folder : gone) {
+            sqlite3_reset(s);
+            sqlite3_bind_text(s, 1, folder.constData(), int(folder.size()), SQLITE_STATIC);
+            sqlite3_step(s);
+        }
+    }
+    sqlite3_finalize(s);
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    qCInfo(lcList) << "catalogue: dropped the files of" << gone.size() << "folders that are gone";
 }
 
 std::int64_t Catalogue::Count()

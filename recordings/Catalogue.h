@@ -3,7 +3,8 @@
 // in the user's cache folder) so that a folder read once is grouped again at the next start
 // without opening its files. A row holds one file's summary under its path, size and modification
 // time, and the event thresholds its events were found with; a file that changed is read again,
-// one that vanished is dropped when its folder is scanned.
+// one that vanished is dropped when its folder is scanned, and past 100,000 files the files of
+// folders that are gone are dropped at opening.
 //
 // The catalogue is only a cache: a database that is damaged, foreign (another program's, or of
 // another schema), read-only or locked by another process for too long is renamed aside (never
@@ -59,6 +60,8 @@ private:
     void Close();
     /// Renames the database (and its journal files) aside; false when it cannot be moved.
     bool SetAside(const char* why);
+    /// Drops the rows of every folder that is not there any more.
+    void DropGoneFolders();
     /// An error of the database while in use: the rows are not trusted any more.
     void Failed(int code, const char* what);
 
