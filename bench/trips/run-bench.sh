@@ -4,8 +4,9 @@
 #   bench/trips/run-bench.sh [BUILD_DIR] full-card
 # Without a folder, 500 one-minute recordings of one drive are made once (a few minutes) into
 # ${VINDREL_BENCH_TRIPS:-/tmp/vindrel-bench-trips}/card.
-# full-card: 4,000 one-minute recordings (a full card; small copies of one movie, each with its
-# own GPS track, about a minute to make, 300 MB) in ${VINDREL_BENCH_TRIPS:-...}/card-4000; the
+# full-card: 4,000 one-minute recordings (a full card: copies of one movie of a tiny picture at
+# 30 frames a second and 48 kHz sound, so with a camera's sample tables, each with its own GPS
+# track; about a minute to make, 800 MB) in ${VINDREL_BENCH_TRIPS:-...}/card-4000; the
 # player is started twice on it with a catalogue of its own: the first start reads every
 # recording (target 10 s to the trip line), the second finds them in the catalogue (target 1 s).
 set -euo pipefail
@@ -20,7 +21,7 @@ if [ "$folder" = full-card ]; then
   if [ ! -f "$card/.complete" ]; then
     echo "Making 4000 one-minute recordings in $card (about a minute)..."
     rm -rf "$card"
-    "$root/tools/make-sample-recording" card "$card" --quick --count 4000 --seconds 60 --size 32x18 --fps 1 >/dev/null
+    "$root/tools/make-sample-recording" card "$card" --quick --count 4000 --seconds 60 --size 32x18 --fps 30 >/dev/null
     touch "$card/.complete"
   fi
   cache=$(mktemp -d)
