@@ -425,7 +425,9 @@ void Catalogue::Flush()
     if (rc != SQLITE_OK) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         Failed(rc, "writing the rows");
+        return;
     }
+    qCDebug(lcList) << "catalogue: wrote" << rows.size() << "files";
 }
 
 void Catalogue::DropVanished(const std::vector<QString>& seenPaths)

@@ -1,6 +1,7 @@
 #include "recordings/TripScanner.h"
 
 #include "recordings/ChannelSets.h"
+#include "recordings/ListLog.h"
 #include "recordings/RecordingDates.h"
 
 #include <QElapsedTimer>
@@ -54,6 +55,7 @@ std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings,
 {
     // The catalogue is one database connection: one reader at a time.
     std::mutex catalogueMutex;
+    std::atomic<std::size_t> filesRead{0};
     const auto summaryOf = [&](const QString& path) {
         const RecordingFileKey key = FileKeyOf(path);
         const bool keyed = key.size >= 0;
@@ -66,6 +68,7 @@ std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings,
             summary = services.catalogue->Find(key, settings.events);
         }
         if (!summary) {
+            ++filesRead;
             summary = std::make_shared<const RecordingSummary>(SummarizeRecordingFile(path, settings.events));
             if (services.catalogue && keyed) {
                 const std::lock_guard lock(catalogueMutex);
@@ -149,6 +152,8 @@ std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings,
         services.catalogue->DropVanished(seen);
     }
     scan.trips = GroupTrips(scan.members, settings);
+    scan.filesRead = filesRead;
+    qCInfo(lcList) << "trips:" << n << "recordings," << scan.filesRead << "files read, the others from the caches";
     for (std::size_t first = 0, last; first < n; first = last + 1) {
         last = first;
         while (last + 1 < n && scan.trips[last + 1] == scan.trips[first])

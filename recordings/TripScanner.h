@@ -40,6 +40,7 @@ struct TripScan {
     /// The line of trip t at t - 1, made with the scan (off the window's thread); empty for a
     /// trip of one recording, which has its route and needs none.
     std::vector<TripLine> lines;
+    std::size_t filesRead = 0;  ///< files read for this scan (the others came from the caches)
 };
 
 /// The line of the trip of recordings first to last of scan: every second with a position, or,

@@ -258,8 +258,10 @@ int main(int argc, char** argv)
                     "stalls over 50 ms besides the opening %d; trip work on the window thread %.1f ms\n",
                     static_cast<long long>(clickedMs), static_cast<long long>(openedMs), opening.longestMs, tripStalls,
                     ownMs);
-        std::printf("        progress shown %d times; trip line sent at %lld ms; stalls over 50 ms (from-to ms):",
-                    progressReports, static_cast<long long>(sentMs));
+        const std::shared_ptr<const TripScan> scan = dlg.tripView->Scanner().Result();
+        std::printf("        files read %zu (the others from the catalogue or memory); progress shown %d times; "
+                    "trip line sent at %lld ms; stalls over 50 ms (from-to ms):",
+                    scan ? scan->filesRead : 0, progressReports, static_cast<long long>(sentMs));
         for (const StallWatch::Span& g : watch.stalls_)
             std::printf(" %.0f-%.0f", g.fromMs, g.toMs);
         std::printf("\n");
