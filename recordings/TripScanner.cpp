@@ -87,7 +87,7 @@ std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings,
     scan.members.resize(n);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
-    std::atomic<std::size_t> done{0};
+    std::size_t done = 0;  // guarded by progressMutex
     std::mutex progressMutex;
     const auto scanOne = [&](std::size_t i) {
         const RecordingEntry& entry = recordings[i];
@@ -120,10 +120,10 @@ std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings,
         member.lastFix = summary->LastFix();
         scan.paths[i] = entry.filePath;
         scan.summaries[i] = std::move(summary);
-        const std::size_t count = ++done;
         if (services.progress) {
+            // Counted under the lock, so the counts are told in order.
             const std::lock_guard lock(progressMutex);
-            services.progress(count, n);
+            services.progress(++done, n);
         }
     };
     // Files are read on a few threads at once: most of a file's reading is parsing, and the
