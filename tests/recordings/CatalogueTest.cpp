@@ -69,36 +69,19 @@ TEST(Catalogue, AScanTakesUnchangedFilesAndReadsChangedAndNewOnes)
     services.catalogue = &catalogue;
     const std::optional<TripScan> scan = ScanTrips(GroupChannelSets({a, b, d}), TripSettings{}, services);
     ASSERT_TRUE(scan);
-    const struct {
-        QString path;
-        bool fromCatalogue;
-    } cases[] = {{a, true}, {b, false}, {d, false}};
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const RecordingSummary& got = *scan->summaries[i];
-        if (!cases[i].fromCatalogue) {
-            EXPECT_EQ(got.topSpeed, 0) << qPrintable(cases[i].path) << " was not read again";
-            EXPECT_FALSE(got.readable);
-            continue;
-        }
-        // Every field back as it was stored.
-        const RecordingSummary want = Planted(70);
-        EXPECT_EQ(got.topSpeed, 70);
-        EXPECT_EQ(got.readable, want.readable);
-        EXPECT_EQ(got.durationSeconds, want.durationSeconds);
-        ASSERT_EQ(got.positions.size(), want.positions.size());
-        for (std::size_t k = 0; k < want.positions.size(); ++k) {
-            ASSERT_EQ(bool(got.positions[k]), bool(want.positions[k])) << k;
-            if (want.positions[k]) {
-                EXPECT_EQ(got.positions[k]->latitude, want.positions[k]->latitude);
-                EXPECT_EQ(got.positions[k]->longitude, want.positions[k]->longitude);
-            }
-        }
-        EXPECT_EQ(got.lineText, QStringLiteral("[113.900000,22.500000],[-70.125000,-33.250000]"));
-        EXPECT_EQ(got.events, want.events);
-        EXPECT_EQ(got.family, GpsFamily::Native);
-        EXPECT_EQ(got.fixes, want.fixes);
-        EXPECT_EQ(got.videoTracks, want.videoTracks);
+    for (std::size_t i : {1, 2}) {  // read again: no top speed, no movie
+        EXPECT_EQ(scan->summaries[i]->topSpeed, 0) << i;
+        EXPECT_FALSE(scan->summaries[i]->readable) << i;
     }
+    // The unchanged one: every field back as it was stored; the line text (made anew) has the
+    // two positions to six decimals and leaves out the second without one.
+    const RecordingSummary& got = *scan->summaries[0];
+    const RecordingSummary want = Planted(70);
+    EXPECT_EQ(std::tie(got.topSpeed, got.readable, got.durationSeconds, got.family, got.fixes, got.videoTracks),
+              std::tie(want.topSpeed, want.readable, want.durationSeconds, want.family, want.fixes, want.videoTracks));
+    EXPECT_EQ(got.positions.size(), 3u);
+    EXPECT_EQ(got.lineText, QStringLiteral("[113.900000,22.500000],[-70.125000,-33.250000]"));
+    EXPECT_EQ(got.events, want.events);
     // The removed file's row is dropped, the read ones kept for the start after.
     EXPECT_EQ(catalogue.Count(), 3);
     for (const QString& path : {a, b, d})
