@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <system_error>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -135,8 +136,13 @@ std::optional<TripScan> ScanTrips(const std::vector<RecordingEntry>& recordings,
     {
         const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency())) - 1;
         std::vector<std::jthread> threads;
-        for (unsigned t = 0; t < helpers && t + 1 < n; ++t)
-            threads.emplace_back(work);
+        for (unsigned t = 0; t < helpers && t + 1 < n; ++t) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no thread to spare: this one reads them all
+            }
+        }
         work();
     }
     if (services.catalogue)
