@@ -5,6 +5,7 @@
 #include "ClipWriter.h"
 #include "ExportLog.h"
 #include "engine/BoxReader.h"
+#include "gps/GpsSource.h"
 #include "gps/GpxExport.h"
 #include "gps/RecordingFile.h"
 #include "gps/RecordingName.h"
@@ -62,6 +63,8 @@ bool Taken(const QString& path)
 // The movie's length in seconds, or the reason it cannot be played (a cut file, a damaged one).
 bool MovieLength(const QString& path, double* seconds, QString* why)
 {
+    if (IsTransportStreamFile(path))
+        return ProbeMovieLength(path, seconds, why);
     std::unique_ptr<BoxReader> movie;
     const BoxResult r = BoxReader::Open(QFile::encodeName(path).toStdString(), &movie);
     if (!r.ok() || !movie) {

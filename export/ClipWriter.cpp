@@ -27,6 +27,10 @@ constexpr AVRational kTextTimeBase{1, 1000};
 constexpr int kSilenceRate = 48000;
 // The clip's picture is at most this wide: several channels side by side are scaled down to fit.
 constexpr int kMaxClipWidth = 3840;
+// Looking for the key frame before a start: how far back to begin reading (seconds), and how many
+// packets to read at most from there.
+constexpr double kSeekBacks[] = {0.0, 2.0, 6.0, 20.0, 60.0};
+constexpr int kMaxScanPackets = 100000;
 
 ClipWriteResult Failure(ClipExportStatus status, const QString& message)
 {
@@ -350,6 +354,48 @@ public:
         return avformat_seek_file(ic_.get(), -1, INT64_MIN, ts, ts, 0);
     }
 
+    /// Positions the reading at the last key frame at or before `seconds` and reads that frame's
+    /// packet into key. A movie's index leads there at once; a transport stream has none, so it
+    /// is read forward from further back. False when no key frame is found.
+    bool SeekToKeyFrame(double seconds, AVPacket* key, double* keyTime)
+    {
+        double found = -1;
+        for (const double back : kSeekBacks) {
+            if (Seek(std::max(0.0, seconds - back)) < 0)
+                continue;
+            for (int n = 0; n < kMaxScanPackets && av_read_frame(ic_.get(), key) >= 0; ++n) {
+                const bool video = key->stream_index == video_;
+                const std::int64_t ts = key->pts != AV_NOPTS_VALUE ? key->pts : key->dts;
+                const bool isKey = video && (key->flags & AV_PKT_FLAG_KEY) && key->pts != AV_NOPTS_VALUE;
+                const double t = ts != AV_NOPTS_VALUE ? Seconds(ts, Video()) : -1.0;
+                av_packet_unref(key);
+                if (isKey && t <= seconds + 1e-6)
+                    found = t;
+                else if (video && ts != AV_NOPTS_VALUE && t > seconds + 1e-6 && (found >= 0 || isKey))
+                    break;
+            }
+            if (found >= 0)
+                break;
+        }
+        for (const double back : kSeekBacks) {
+            if (found < 0 || Seek(std::max(0.0, found - back)) < 0)
+                continue;
+            for (int n = 0; n < kMaxScanPackets && av_read_frame(ic_.get(), key) >= 0; ++n) {
+                if (key->stream_index == video_ && (key->flags & AV_PKT_FLAG_KEY) && key->pts != AV_NOPTS_VALUE) {
+                    const double t = Seconds(key->pts, Video());
+                    if (std::fabs(t - found) < 1e-6) {
+                        *keyTime = t;
+                        return true;
+                    }
+                    if (t > found)
+                        break;
+                }
+                av_packet_unref(key);
+            }
+        }
+        return false;
+    }
+
     int OpenDecoder(int index, CodecContext& dec) const
     {
         const AVStream* s = ic_->streams[index];
@@ -469,6 +515,21 @@ struct SoundPlan {
 
 }  // namespace
 
+bool ProbeMovieLength(const QString& path, double* seconds, QString* why)
+{
+    Input in;
+    if (auto reason = in.Open(path)) {
+        *why = *reason;
+        return false;
+    }
+    if (in.Context()->duration == AV_NOPTS_VALUE || in.Context()->duration <= 0) {
+        *why = QStringLiteral("its length is unknown");
+        return false;
+    }
+    *seconds = double(in.Context()->duration) / AV_TIME_BASE;
+    return true;
+}
+
 // ---- Lossless: a stream copy from the key frame at or before the start ---------------------------
 
 ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, const ClipExportProgress& progress)
@@ -489,26 +550,12 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
         ain = nullptr;
     }
 
-    // Where the copy starts: the first video packet after seeking, a key frame.
-    if (const int err = in.Seek(job.from); err < 0)
-        return Failure(ClipExportStatus::Unplayable,
-                       QStringLiteral("the recording cannot be read: ") + AvErrorText(err));
+    // Where the copy starts: the key frame at or before the start.
     Packet packet(av_packet_alloc());
     if (!packet)
         return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
     double start = -1;
-    for (int guard = 0; start < 0 && guard < 10000; ++guard) {
-        const int err = av_read_frame(in.Context(), packet.get());
-        if (err < 0)
-            break;
-        if (packet->stream_index == in.VideoIndex() && (packet->flags & AV_PKT_FLAG_KEY) &&
-            packet->pts != AV_NOPTS_VALUE) {
-            start = in.Seconds(packet->pts, vin);
-            break;
-        }
-        av_packet_unref(packet.get());
-    }
-    if (start < 0 || start > job.from + 1e-6)
+    if (!in.SeekToKeyFrame(job.from, packet.get(), &start))
         return Failure(ClipExportStatus::Unplayable, QStringLiteral("no key frame at or before the start"));
     qCDebug(lcExport) << "lossless copy from the key frame at" << start << "s to" << job.to << "s";
 
@@ -819,16 +866,18 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
     if (const int err = muxer.Start(); err < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
 
-    if (const int err = in.Seek(job.from); err < 0)
-        return Failure(ClipExportStatus::Unplayable,
-                       QStringLiteral("the recording cannot be read: ") + AvErrorText(err));
+    // Decoding starts at the key frame at or before the start; the pictures before it are dropped.
+    Packet packet(av_packet_alloc());
+    double keyTime = 0;
+    if (!packet || !in.SeekToKeyFrame(job.from, packet.get(), &keyTime))
+        return Failure(ClipExportStatus::Unplayable, QStringLiteral("no key frame at or before the start"));
 
     const double frameSeconds = 1.0 / av_q2d(rate);
     RegionPainter painter(QSize(canvas.Width(), canvas.height), colorspace);
     std::vector<ColumnScaler> scalers(channels.size() + 1);
-    Frame decoded(av_frame_alloc()), picture(av_frame_alloc()), sampleFrame(av_frame_alloc());
-    Packet packet(av_packet_alloc()), encoded(av_packet_alloc());
-    if (!decoded || !picture || !sampleFrame || !packet || !encoded)
+    Frame decoded(av_frame_alloc()), picture(av_frame_alloc());
+    Packet encoded(av_packet_alloc());
+    if (!decoded || !picture || !encoded)
         return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = canvas.Width();
@@ -916,12 +965,14 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
         return err == AVERROR(EAGAIN) || err == AVERROR_EOF ? 0 : err;
     };
 
-    bool readFailed = false;
+    bool readFailed = false, first = true;
     int err = 0;
     while (!(videoDone && audioDone)) {
         if (cancel.load())
             return Failure(ClipExportStatus::Cancelled, QStringLiteral("cancelled"));
-        const int read = av_read_frame(in.Context(), packet.get());
+        // The key frame's packet is already read.
+        const int read = first ? 0 : av_read_frame(in.Context(), packet.get());
+        first = false;
         if (read < 0) {
             readFailed = read != AVERROR_EOF;
             break;
