@@ -244,6 +244,7 @@ public:
     }
 
     bool Full() const { return written_ >= maxSamples_; }
+    int Rate() const { return enc_->sample_rate; }
 
     int Finish()
     {
@@ -507,11 +508,53 @@ ClipReadout ReadoutFor(const ClipJob& job, std::int64_t second)
     return r;
 }
 
-// The sound track of the clip: the recording's own when it can be copied, or silence.
-struct SoundPlan {
-    bool copy = false;
-    AVStream* out = nullptr;
-};
+// AAC knows a few sample rates only: any other is resampled to 48 kHz.
+int AacRate(int wanted)
+{
+    const int rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
+    return std::find(std::begin(rates), std::end(rates), wanted) != std::end(rates) ? wanted : kSilenceRate;
+}
+
+// Opens the clip's sound: the recording's layout and rate (as AAC allows them), or mono silence.
+int OpenSound(AacWriter& sound, ClipMuxer& muxer, const AVStream* in, double seconds)
+{
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    const int rate = AacRate(in ? in->codecpar->sample_rate : kSilenceRate);
+    const int channels = in ? in->codecpar->ch_layout.nb_channels : 0;
+    const AVChannelLayout& layout = channels > 0 && channels <= 8 ? in->codecpar->ch_layout : mono;
+    return sound.Open(muxer, rate, layout, std::llround(seconds * rate));
+}
+
+// Hands a decoded sound frame to the clip from `start` (seconds of the recording) to `end`; false
+// once the frame lies past the end.
+int PushSound(AacWriter& sound, const AVFrame* f, double t, double start, double end, bool* done)
+{
+    if (t >= end) {
+        *done = true;
+        return 0;
+    }
+    // The samples before the start, counted at the clip's rate (the frame is resampled first).
+    const std::int64_t skip = std::llround((start - t) * sound.Rate());
+    if (f->sample_rate > 0 && skip >= std::int64_t(f->nb_samples) * sound.Rate() / f->sample_rate)
+        return 0;
+    const int err = sound.Push(f, std::max<std::int64_t>(skip, 0));
+    *done = sound.Full();
+    return err;
+}
+
+// Every frame the decoder has ready, to take.
+template <typename Take>
+int ReceiveFrames(AVCodecContext* dec, AVFrame* frame, const Take& take)
+{
+    int err;
+    while ((err = avcodec_receive_frame(dec, frame)) >= 0) {
+        err = take(frame);
+        av_frame_unref(frame);
+        if (err < 0)
+            return err;
+    }
+    return err == AVERROR(EAGAIN) || err == AVERROR_EOF ? 0 : err;
+}
 
 }  // namespace
 
@@ -545,8 +588,13 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
         return Failure(ClipExportStatus::Unwritable, WriteError(err));
     if (avformat_query_codec(muxer.Context()->oformat, vin->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 0)
         return Failure(ClipExportStatus::Unplayable, QStringLiteral("its video cannot be copied into an MP4 clip"));
-    if (ain && avformat_query_codec(muxer.Context()->oformat, ain->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
-        qCInfo(lcExport) << "the sound cannot be copied into MP4; the clip gets silence";
+    // Sound that MP4 cannot hold (PCM of some cameras) is encoded as AAC; sound that cannot be
+    // decoded either becomes silence, so the GPS stays the third track.
+    const bool copySound =
+        ain && avformat_query_codec(muxer.Context()->oformat, ain->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1;
+    CodecContext adec;
+    if (ain && !copySound && in.OpenDecoder(in.AudioIndex(), adec) < 0) {
+        qCInfo(lcExport) << "the sound can be neither copied nor decoded; the clip gets silence";
         ain = nullptr;
     }
 
@@ -570,25 +618,26 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
         return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
     vout->codecpar->codec_tag = 0;
     vout->time_base = vin->time_base;
-    AacWriter silence;
+    AacWriter sound;
     AVStream* aout = nullptr;
-    if (ain) {
+    if (copySound) {
         aout = muxer.AddStream();
         if (!aout || avcodec_parameters_copy(aout->codecpar, ain->codecpar) < 0)
             return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
         aout->codecpar->codec_tag = 0;
         aout->time_base = ain->time_base;
-    } else {
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        if (const int err = silence.Open(muxer, kSilenceRate, mono, std::llround(length * kSilenceRate)); err < 0)
-            return Failure(ClipExportStatus::WriteFailed, WriteError(err));
+    } else if (const int err = OpenSound(sound, muxer, ain, length); err < 0) {
+        return Failure(ClipExportStatus::WriteFailed, WriteError(err));
     }
+    Frame decoded(av_frame_alloc());
+    if (!decoded)
+        return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
     muxer.AddText(ClipTextSamples(job.gps, result.firstSecond, result.seconds), length);
     if (const int err = muxer.Start(); err < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
 
     const std::int64_t videoZero = packet->pts;
-    const std::int64_t audioZero = ain ? in.Stamp(start, ain) : 0;
+    const std::int64_t audioZero = copySound ? in.Stamp(start, ain) : 0;
     bool videoDone = false, audioDone = !ain;
     int err = 0;
     for (;;) {
@@ -612,6 +661,16 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
                 p->pos = -1;
                 av_packet_rescale_ts(p, vin->time_base, vout->time_base);
                 if ((err = muxer.Write(p)) < 0)
+                    break;
+            }
+        } else if (ain && !copySound && p->stream_index == in.AudioIndex() && !audioDone) {
+            if (avcodec_send_packet(adec.get(), p) >= 0) {
+                err = ReceiveFrames(adec.get(), decoded.get(), [&](const AVFrame* f) {
+                    const std::int64_t ts = f->best_effort_timestamp;
+                    return ts == AV_NOPTS_VALUE ? 0
+                                                : PushSound(sound, f, in.Seconds(ts, ain), start, job.to, &audioDone);
+                });
+                if (err < 0)
                     break;
             }
         } else if (ain && p->stream_index == in.AudioIndex() && !audioDone) {
@@ -641,7 +700,9 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
     }
     if (err < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
-    if (!ain && ((err = silence.PushSilence()) < 0 || (err = silence.Finish()) < 0))
+    if (!ain && (err = sound.PushSilence()) < 0)
+        return Failure(ClipExportStatus::WriteFailed, WriteError(err));
+    if (!copySound && (err = sound.Finish()) < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
     if ((err = muxer.Finish()) < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
@@ -848,16 +909,8 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
 
     const double length = job.to - job.from;
     AacWriter sound;
-    {
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        const int sampleRate = ain ? ain->codecpar->sample_rate : kSilenceRate;
-        const AVChannelLayout& layout = ain && ain->codecpar->ch_layout.nb_channels > 0 &&
-                                                ain->codecpar->ch_layout.nb_channels <= 8
-                                            ? ain->codecpar->ch_layout
-                                            : mono;
-        if (const int err = sound.Open(muxer, sampleRate, layout, std::llround(length * sampleRate)); err < 0)
-            return Failure(ClipExportStatus::WriteFailed, WriteError(err));
-    }
+    if (const int err = OpenSound(sound, muxer, ain, length); err < 0)
+        return Failure(ClipExportStatus::WriteFailed, WriteError(err));
     ClipWriteResult result;
     result.clipStart = job.from;
     result.firstSecond = std::int64_t(std::floor(job.from + 1e-6));
@@ -938,32 +991,9 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
 
     const auto takeSound = [&](AVFrame* f) -> int {
         const std::int64_t ts = f->best_effort_timestamp;
-        if (ts == AV_NOPTS_VALUE)
-            return 0;
-        const double t = in.Seconds(ts, ain);
-        if (t >= job.to) {
-            audioDone = true;
-            return 0;
-        }
-        const std::int64_t skip = std::llround((job.from - t) * ain->codecpar->sample_rate);
-        if (skip >= f->nb_samples)
-            return 0;
-        const int err = sound.Push(f, std::max<std::int64_t>(skip, 0));
-        if (sound.Full())
-            audioDone = true;
-        return err;
+        return ts == AV_NOPTS_VALUE ? 0 : PushSound(sound, f, in.Seconds(ts, ain), job.from, job.to, &audioDone);
     };
-
-    const auto receive = [&](AVCodecContext* dec, const auto& take) -> int {
-        int err;
-        while ((err = avcodec_receive_frame(dec, decoded.get())) >= 0) {
-            err = take(decoded.get());
-            av_frame_unref(decoded.get());
-            if (err < 0)
-                return err;
-        }
-        return err == AVERROR(EAGAIN) || err == AVERROR_EOF ? 0 : err;
-    };
+    const auto receive = [&](AVCodecContext* dec, const auto& take) { return ReceiveFrames(dec, decoded.get(), take); };
 
     bool readFailed = false, first = true;
     int err = 0;
