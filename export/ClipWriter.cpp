@@ -130,8 +130,7 @@ public:
             return err;
         if (const int err = av_write_trailer(oc_); err < 0)
             return err;
-        const int err = avio_closep(&oc_->pb);
-        return err < 0 ? err : (oc_->pb ? 0 : 0);
+        return avio_closep(&oc_->pb);
     }
 
 private:
