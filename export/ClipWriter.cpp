@@ -507,6 +507,20 @@ ClipReadout ReadoutFor(const ClipJob& job, std::int64_t second)
     return r;
 }
 
+// A recording whose pictures stop this much before the end of the range is cut off inside its
+// media data (its index still promising more): half a second, or two frames where they are longer.
+double MissingTolerance(const AVStream* video)
+{
+    const AVRational rate = video->avg_frame_rate;
+    return std::max(0.5, rate.num > 0 && rate.den > 0 ? 2.0 * rate.den / rate.num : 0.0);
+}
+
+QString CutMessage(double lastPicture)
+{
+    return QStringLiteral("it is cut off: its pictures end at %1 s, before the end of the range")
+        .arg(lastPicture, 0, 'f', 1);
+}
+
 // AAC knows a few sample rates only: any other is resampled to 48 kHz.
 int AacRate(int wanted)
 {
@@ -541,18 +555,18 @@ int PushSound(AacWriter& sound, const AVFrame* f, double t, double start, double
     return err;
 }
 
-// Every frame the decoder has ready, to take.
+// Every frame the decoder has ready, to take. A picture or sound the decoder cannot make out
+// (damaged data) is left out; what is missing in the end is judged by the range's end.
 template <typename Take>
 int ReceiveFrames(AVCodecContext* dec, AVFrame* frame, const Take& take)
 {
-    int err;
-    while ((err = avcodec_receive_frame(dec, frame)) >= 0) {
-        err = take(frame);
+    while (avcodec_receive_frame(dec, frame) >= 0) {
+        const int err = take(frame);
         av_frame_unref(frame);
         if (err < 0)
             return err;
     }
-    return err == AVERROR(EAGAIN) || err == AVERROR_EOF ? 0 : err;
+    return 0;
 }
 
 }  // namespace
@@ -638,6 +652,7 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
     const std::int64_t videoZero = packet->pts;
     const std::int64_t audioZero = copySound ? in.Stamp(start, ain) : 0;
     bool videoDone = false, audioDone = !ain;
+    double lastVideo = start;
     int err = 0;
     for (;;) {
         if (cancel.load())
@@ -649,6 +664,7 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
                 videoDone = true;
             } else if (p->pts != AV_NOPTS_VALUE && p->pts >= videoZero) {
                 const double t = in.Seconds(p->pts, vin) - start;
+                lastVideo = std::max(lastVideo, t + start);
                 if ((err = muxer.WriteTextUpTo(t)) < 0)
                     break;
                 if (progress && length > 0)
@@ -699,6 +715,8 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
     }
     if (err < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
+    if (!videoDone && lastVideo < job.to - MissingTolerance(vin))
+        return Failure(ClipExportStatus::Unplayable, CutMessage(lastVideo));
     if (!ain && (err = sound.PushSilence()) < 0)
         return Failure(ClipExportStatus::WriteFailed, WriteError(err));
     if (!copySound && (err = sound.Finish()) < 0)
@@ -938,6 +956,7 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
         return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
 
     std::int64_t lastPts = -1;
+    double lastVideo = keyTime;
     bool videoDone = false, audioDone = !ain;
     std::int64_t frames = 0;
 
@@ -955,6 +974,7 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
     // One decoded picture: kept when it is shown within the clip, painted and encoded.
     const auto takePicture = [&](AVFrame* f) -> int {
         const double t = in.Seconds(f->best_effort_timestamp, vin);
+        lastVideo = std::max(lastVideo, t);
         if (t < job.from - frameSeconds / 2)
             return 0;
         if (t >= job.to - frameSeconds / 2) {
@@ -1027,6 +1047,8 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
         err = receive(adec.get(), takeSound);
     if (err >= 0 && frames == 0)
         return Failure(ClipExportStatus::Unplayable, QStringLiteral("the range holds no picture"));
+    if (err >= 0 && !videoDone && lastVideo < job.to - MissingTolerance(vin))
+        return Failure(ClipExportStatus::Unplayable, CutMessage(lastVideo));
     if (err >= 0 && !ain)
         err = sound.PushSilence();
     if (err >= 0 && (err = avcodec_send_frame(venc.get(), nullptr)) >= 0)
