@@ -92,6 +92,9 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     if (!std::isfinite(request.from) || !std::isfinite(request.to) || request.to <= request.from)
         return Refusal(ClipExportStatus::EmptyRange,
                        QStringLiteral("the range is empty: %1 s to %2 s").arg(request.from).arg(request.to));
+    if (gpx == out)
+        return Refusal(ClipExportStatus::OutExists,
+                       out + QStringLiteral(": the GPX file beside the clip takes that name"));
     if (Taken(out))
         return Refusal(ClipExportStatus::OutExists, out + QStringLiteral(": already exists; it is not replaced"));
     if (Taken(gpx))

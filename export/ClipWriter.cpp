@@ -31,6 +31,8 @@ constexpr int kMaxClipWidth = 3840;
 // packets to read at most from there.
 constexpr double kSeekBacks[] = {0.0, 2.0, 6.0, 20.0, 60.0};
 constexpr int kMaxScanPackets = 100000;
+// How far past the range's end a stream is read for the other one to reach it (seconds).
+constexpr double kReadPastEnd = 10.0;
 
 ClipWriteResult Failure(ClipExportStatus status, const QString& message)
 {
@@ -345,6 +347,15 @@ public:
     std::int64_t Stamp(double seconds, const AVStream* s) const
     {
         return std::llround((seconds + start_) / av_q2d(s->time_base));
+    }
+
+    /// True when the packet lies this far past `seconds`: a stream that has not ended the range
+    /// by then (sound shorter than the pictures) is not read to the end of the file.
+    bool FarPast(const AVPacket* p, double seconds) const
+    {
+        const std::int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        return ts != AV_NOPTS_VALUE && p->stream_index >= 0 && unsigned(p->stream_index) < ic_->nb_streams &&
+               Seconds(ts, ic_->streams[p->stream_index]) > seconds + kReadPastEnd;
     }
 
     /// Goes to the key frame at or before `seconds`.
@@ -701,8 +712,9 @@ ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, con
                     break;
             }
         }
+        const bool farPast = in.FarPast(p, job.to);
         av_packet_unref(p);
-        if (videoDone && audioDone)
+        if ((videoDone && audioDone) || farPast)
             break;
         const int read = av_read_frame(in.Context(), p);
         if (read == AVERROR_EOF)
@@ -1033,8 +1045,9 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
             if (avcodec_send_packet(adec.get(), packet.get()) >= 0)
                 err = receive(adec.get(), takeSound);
         }
+        const bool farPast = in.FarPast(packet.get(), job.to);
         av_packet_unref(packet.get());
-        if (err < 0)
+        if (err < 0 || farPast)
             break;
     }
     if (err >= 0 && readFailed)
