@@ -183,7 +183,8 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     result.status = ClipExportStatus::Done;
     result.clipPath = out;
     result.gpxPath = withGpx ? gpx : QString();
-    qCInfo(lcExport) << "export done:" << out;
+    result.clipStart = written.clipStart;
+    qCInfo(lcExport) << "export done:" << out << "from" << written.clipStart << "s of the recording";
     return result;
 }
 

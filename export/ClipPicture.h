@@ -140,4 +140,3 @@ private:
     Sws sws_;
     int width_ = 0, height_ = 0, format_ = -1;
 };
-
