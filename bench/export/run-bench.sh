@@ -33,15 +33,19 @@ drawtext=fontfile=$font:fontsize=26:fontcolor=white:x=16:y=h-60:text='N\\:22.584
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# run NAME COMMAND...: wall time and peak memory of one run.
+# run NAME COMMAND...: wall time, processor time (user + system, steadier than the wall time on
+# a machine shared with other work) and peak memory of one run.
 run() {
   local name=$1
   shift
-  /usr/bin/time -f "%e %M" -o "$out/$name.time" "$@" >/dev/null 2>"$out/$name.err" ||
+  /usr/bin/time -f "%e %U %S %M" -o "$out/$name.time" "$@" >/dev/null 2>"$out/$name.err" ||
     { cat "$out/$name.err"; exit 1; }
-  read -r seconds kib <"$out/$name.time"
-  printf '%-18s %7.2f s  %7d KiB peak\n' "$name" "$seconds" "$kib"
+  read -r seconds user system kib <"$out/$name.time"
+  local cpu
+  cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')
+  printf '%-20s %7.2f s wall  %7.2f s processor  %7d KiB peak\n' "$name" "$seconds" "$cpu" "$kib"
   eval "${name//-/_}=$seconds"
+  eval "${name//-/_}_cpu=$cpu"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -53,5 +57,7 @@ run vindrel-overlay "$vindrel" --export "$recording" $from $((from + 60)) "$out/
 # Memory does not grow with the clip: a sixth of the length takes about the same peak.
 run vindrel-overlay-10s "$vindrel" --export "$recording" $from $((from + 10)) "$out/vindrel-overlay-10s.mp4" --overlay
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-awk -v a="$vindrel_copy" -v b="$ffmpeg_copy" 'BEGIN { printf "lossless: %.2f x the ffmpeg tool (target 1.5)\n", a / b }'
-awk -v a="$vindrel_overlay" -v b="$ffmpeg_overlay" 'BEGIN { printf "overlay:  %.2f x the ffmpeg tool (target 1.3)\n", a / b }'
+awk -v a="$vindrel_copy" -v b="$ffmpeg_copy" -v c="$vindrel_copy_cpu" -v d="$ffmpeg_copy_cpu" \
+  'BEGIN { printf "lossless: %.2f x the ffmpeg tool (target 1.5); processor time %s\n", a / b, (d > 0 ? sprintf("%.2f x", c / d) : "too short to compare") }'
+awk -v a="$vindrel_overlay" -v b="$ffmpeg_overlay" -v c="$vindrel_overlay_cpu" -v d="$ffmpeg_overlay_cpu" \
+  'BEGIN { printf "overlay:  %.2f x the ffmpeg tool (target 1.3); processor time %s\n", a / b, (d > 0 ? sprintf("%.2f x", c / d) : "-") }'
