@@ -46,7 +46,7 @@ struct ClipExportResult {
 /// fraction is 0..1 of the work done; called from the thread running ExportClip.
 using ClipExportProgress = std::function<void(double fraction)>;
 
-/// Writes the clip into a temporary file in the target folder and renames it at the end, so a
+/// Writes the clip into a temporary file in the target folder and names it at the end, so a
 /// cancel, a failure or a kill leaves no partial clip. The source is only read. Blocks until done;
 /// cancel is polled between frames.
 ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_bool& cancel,
