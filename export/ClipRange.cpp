@@ -52,9 +52,12 @@ QString GpxPathFor(const QString& clipPath)
 
 QString FreeClipPath(const QString& path)
 {
-    const auto free = [](const QString& clip) {
-        return !QFileInfo::exists(clip) && !QFileInfo::exists(GpxPathFor(clip));
+    // Anything at the path counts, a link to nothing too: the export does not write through it.
+    const auto taken = [](const QString& p) {
+        const QFileInfo info(p);
+        return info.exists() || info.isSymLink();
     };
+    const auto free = [&taken](const QString& clip) { return !taken(clip) && !taken(GpxPathFor(clip)); };
     if (free(path))
         return path;
     const QFileInfo info(path);

@@ -34,8 +34,9 @@ private:
     std::optional<int> end_;
 };
 
-/// `path` when neither it nor the GPX file beside it (the same name ending in .gpx) exists;
-/// otherwise the first of name-2.ext, name-3.ext, ... of which neither exists. Empty when none
+/// `path` when nothing (no file, folder or link) is at it or at the GPX file's place beside it
+/// (the same name ending in .gpx); otherwise the first of name-2.ext, name-3.ext, ... where
+/// neither is taken. Empty when none
 /// of the first thousand is free.
 QString FreeClipPath(const QString& path);
 

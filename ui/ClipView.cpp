@@ -162,6 +162,7 @@ void CClipView::SetAroundEvent()
 void CClipView::OpenExportDialog()
 {
     if (job_.Running()) {
+        status_.setText(Text(kClipBusy));  // the next per cent shows the progress again
         strip_.show();
         return;
     }

@@ -70,6 +70,7 @@ TEST(ClipRange, FreeNameLeavesEveryExistingClipAndGpxAlone)
         QFile f(d.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("nowhere")), d.filePath(QStringLiteral("e.mp4"))));
     struct Case {
         const char* wanted;
         const char* expected;
@@ -79,6 +80,7 @@ TEST(ClipRange, FreeNameLeavesEveryExistingClipAndGpxAlone)
         {"b.mp4", "b-3.mp4"},  // the clip, then the GPX of the second name
         {"c.mp4", "c-2.mp4"},  // only the GPX beside it exists
         {"d.mp4", "d.mp4"},    // free
+        {"e.mp4", "e-2.mp4"},  // a link to nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(FreeClipPath(d.filePath(QString::fromLatin1(c.wanted))), d.filePath(QString::fromLatin1(c.expected)))
