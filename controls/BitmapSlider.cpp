@@ -268,7 +268,7 @@ void CBitmapSlider::PaintBand(QPainter& dc) const
     const int h = std::max(geometry_.height, 1);
     const QColor yellow = QColor::fromRgb(kSkinYellow);
     QColor inside = yellow;
-    inside.setAlpha(110);
+    inside.setAlpha(160);
     dc.fillRect(QRect(span->first, 2, span->last - span->first + 1, std::max(1, h - 4)), inside);
     dc.fillRect(QRect(span->first - 1, 0, 2, h), yellow);
     dc.fillRect(QRect(span->last, 0, 2, h), yellow);

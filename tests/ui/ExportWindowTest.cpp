@@ -27,6 +27,28 @@ TEST(ExportWindow, IAndOSetTheRangeAndTheExportSaysItsResultWhilePlaybackGoesOn)
     dlg.activateWindow();  // the keys are the window's
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     ASSERT_TRUE(WaitUntil([&] { return dlg.recordingLoaded && dlg.progressSlider.position() >= 2; }, kTimeoutMs));
+
+    // X: around the drive's hard brake (one event, within local seconds 9 to 14), held inside the
+    // 20 seconds. The band lies under the event's tick: the tick stays red, the band is yellow.
+    ASSERT_EQ(dlg.progressSlider.marks().size(), 1u);
+    const auto [brakeFirst, brakeLast] = dlg.progressSlider.marks()[0];
+    QTest::keyClick(&dlg, Qt::Key_X);
+    ASSERT_EQ(dlg.progressSlider.band(),
+              std::make_optional(std::make_pair(std::max(0, brakeFirst - 10), std::min(20, brakeLast + 10))));
+    const QImage slider = dlg.progressSlider.grab().toImage();
+    const SliderGeometry& g = dlg.progressSlider.sliderGeometry();
+    const int thumb = PositionToPixel(g, dlg.progressSlider.position());
+    const QColor tick = slider.pixelColor(PositionToPixel(g, brakeFirst), 7);
+    EXPECT_TRUE(tick.red() > 200 && tick.green() < 80 && tick.blue() < 80) << tick.name().toStdString();
+    for (const int second : {1, 17}) {
+        const int x = PositionToPixel(g, second);
+        if (std::abs(x - thumb) <= 8)
+            continue;
+        const QColor band = slider.pixelColor(x, 7);
+        EXPECT_TRUE(band.red() > band.blue() + 40 && band.green() > band.blue() + 40)
+            << second << " " << band.name().toStdString();
+    }
+
     QTest::keyClick(&dlg, Qt::Key_I);
     const int from = dlg.progressSlider.position();
     ASSERT_TRUE(WaitUntil([&] { return dlg.progressSlider.position() >= from + 3; }, kTimeoutMs));
