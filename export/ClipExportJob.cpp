@@ -33,9 +33,11 @@ bool ClipExportJob::Start(const ClipExportRequest& request)
             if (!std::isfinite(fraction))
                 return;
             const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
-            // At most a hundred and one signals whatever the number of frames.
-            if (percent == lastPercent_.exchange(percent))
+            // Only forward, so at most a hundred and one signals whatever the number of frames (a
+            // stream copy reports its packets' times, which go back and forth).
+            if (percent <= lastPercent_)
                 return;
+            lastPercent_ = percent;
             QMetaObject::invokeMethod(
                 this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
         });

@@ -25,7 +25,7 @@ public:
     bool Running() const { return running_; }
 
 signals:
-    /// Whole per cent of the work done, each value at most once.
+    /// Whole per cent of the work done, rising, each value at most once.
     void Progress(int percent);
     void Finished(const ClipExportResult& result);
 
