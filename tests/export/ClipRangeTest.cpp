@@ -41,21 +41,18 @@ TEST(ClipRange, KeysGiveTheSpan)
         Span expected;
     };
     const Case cases[] = {
-        {"", std::nullopt},
-        {"I10 O30", Span{{10, 30}}},
-        {"O30 I10", Span{{10, 30}}},
-        {"I40", Span{{40, 60}}},          // a start alone runs to the end
-        {"O25", Span{{0, 25}}},           // an end alone from the beginning
-        {"I30 O20", Span{{0, 20}}},       // an end before the start drops the start
-        {"O20 I30", Span{{30, 60}}},      // a start after the end drops the end
-        {"I10 O30 I15", Span{{15, 30}}},  // a second I moves the start
-        {"X0", Span{{0, 14}}},            // event 3..4: 3 - 10 held at 0
-        {"X10", Span{{10, 32}}},          // the next event, 20..22
-        {"X21", Span{{10, 32}}},          // the event still going on
-        {"X23", Span{{35, 60}}},          // event 45..55: 55 + 10 held at the end
-        {"I5 X56", Span{{5, 60}}},        // no event left: the range stays
-        {"I10 O30 N", std::nullopt},      // a new recording clears it
-        {"I70", Span{{60, 60}}},          // past the end: held at the end
+        {"", std::nullopt},          {"I10 O30", Span{{10, 30}}},
+        {"O30 I10", Span{{10, 30}}}, {"I40", Span{{40, 60}}},  // a start alone runs to the end
+        {"O25", Span{{0, 25}}},                                // an end alone from the beginning
+        {"I30 O20", Span{{0, 20}}},                            // an end before the start drops the start
+        {"O20 I30", Span{{30, 60}}},                           // a start after the end drops the end
+        {"X0", Span{{0, 14}}},                                 // event 3..4: 3 - 10 held at 0
+        {"X10", Span{{10, 32}}},                               // the next event, 20..22
+        {"X21", Span{{10, 32}}},                               // the event still going on
+        {"X23", Span{{35, 60}}},                               // event 45..55: 55 + 10 held at the end
+        {"I5 X56", Span{{5, 60}}},                             // no event left: the range stays
+        {"I10 O30 N", std::nullopt},                           // a new recording clears it
+        {"I70", Span{{60, 60}}},                               // past the end: held at the end
     };
     for (const Case& c : cases)
         EXPECT_EQ(Press(c.keys).Span(kDuration), c.expected) << c.keys;

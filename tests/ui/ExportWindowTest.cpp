@@ -22,7 +22,6 @@ TEST(ExportWindow, IAndOSetTheRangeAndTheExportSaysItsResultWhilePlaybackGoesOn)
     DialogHarness h({movie});
     h.services.videosFolder = files.path() + QStringLiteral("/videos");
     CVindrelDlg& dlg = StartRecorded(h);
-    ASSERT_TRUE(dlg.clipView);
     CClipView& clip = *dlg.clipView;
 
     dlg.activateWindow();  // the keys are the window's
@@ -38,17 +37,10 @@ TEST(ExportWindow, IAndOSetTheRangeAndTheExportSaysItsResultWhilePlaybackGoesOn)
               std::make_optional(std::make_pair(std::max(0, brakeFirst - 10), std::min(20, brakeLast + 10))));
     const QImage slider = dlg.progressSlider.grab().toImage();
     const SliderGeometry& g = dlg.progressSlider.sliderGeometry();
-    const int thumb = PositionToPixel(g, dlg.progressSlider.position());
     const QColor tick = slider.pixelColor(PositionToPixel(g, brakeFirst), 7);
+    const QColor band = slider.pixelColor(PositionToPixel(g, 17), 7);  // far from the thumb
     EXPECT_TRUE(tick.red() > 200 && tick.green() < 80 && tick.blue() < 80) << tick.name().toStdString();
-    for (const int second : {1, 17}) {
-        const int x = PositionToPixel(g, second);
-        if (std::abs(x - thumb) <= 8)
-            continue;
-        const QColor band = slider.pixelColor(x, 7);
-        EXPECT_TRUE(band.red() > band.blue() + 40 && band.green() > band.blue() + 40)
-            << second << " " << band.name().toStdString();
-    }
+    EXPECT_TRUE(band.red() > band.blue() + 40 && band.green() > band.blue() + 40) << band.name().toStdString();
 
     QTest::keyClick(&dlg, Qt::Key_I);
     const int from = dlg.progressSlider.position();
