@@ -14,6 +14,19 @@
 
 namespace {
 
+// The files of a set's other channels that side by side can draw: the export reads each file's
+// first picture, so a channel that is a further video track of the main movie is left out.
+QStringList OtherChannelFiles(const RecordingEntry& entry)
+{
+    QStringList files;
+    for (std::size_t i = 1; i < entry.channels.size(); ++i) {
+        const RecordingChannel& channel = entry.channels[i];
+        if (channel.videoTrack == 0 && channel.filePath != entry.filePath)
+            files << channel.filePath;
+    }
+    return files;
+}
+
 // How long the result stays in the title bar.
 constexpr int kResultShowMs = 15000;
 // The strip's place: left of the caption buttons, in the middle of the 45-pixel title strip.
@@ -179,8 +192,8 @@ void CClipView::OpenExportDialog()
     const QString name = QFileInfo(exportEntry_.filePath).completeBaseName();
     const QString path = DefaultClipPath(videosFolder_, name, exportSpan_ ? exportSpan_->first : 0,
                                          exportSpan_ ? exportSpan_->second : Duration());
-    exportDialog_ =
-        std::make_unique<CClipExportDlg>(dlg_.language, exportSpan_, exportEntry_.channels.size() > 1, path, &dlg_);
+    exportDialog_ = std::make_unique<CClipExportDlg>(dlg_.language, exportSpan_,
+                                                     !OtherChannelFiles(exportEntry_).isEmpty(), path, &dlg_);
     connect(exportDialog_.get(), &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
             StartExport();
@@ -199,10 +212,8 @@ void CClipView::StartExport()
     const ClipExportChoice choice = exportDialog_->Choice();
     ClipExportRequest request;
     request.source = exportEntry_.filePath;
-    if (choice.allChannels) {
-        for (std::size_t i = 1; i < exportEntry_.channels.size(); ++i)
-            request.otherChannels << exportEntry_.channels[i].filePath;
-    }
+    if (choice.allChannels)
+        request.otherChannels = OtherChannelFiles(exportEntry_);
     request.from = exportSpan_->first;
     request.to = exportSpan_->second;
     request.out = choice.out;
