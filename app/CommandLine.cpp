@@ -197,11 +197,12 @@ int ExportClipCommand(const QStringList& args, QTextStream& err)
     }
     // The readouts are painted with the window's fonts, which need a GUI application; the
     // offscreen platform needs no display.
+    // The arguments outlive the application, as it requires.
+    int argc = 3;
+    char arg0[] = "vindrel", arg1[] = "-platform", arg2[] = "offscreen";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
     std::unique_ptr<QGuiApplication> gui;
     if (overlay && !QCoreApplication::instance()) {
-        static int argc = 3;
-        static char arg0[] = "vindrel", arg1[] = "-platform", arg2[] = "offscreen";
-        static char* argv[] = {arg0, arg1, arg2, nullptr};
         // The platform's start-up remarks (a missing runtime folder) are not the command's to say.
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -5,6 +5,7 @@
 #include "ClipWriter.h"
 #include "ExportLog.h"
 #include "engine/BoxReader.h"
+#include "gps/GpsSource.h"
 #include "gps/GpxExport.h"
 #include "gps/RecordingFile.h"
 #include "gps/RecordingName.h"
@@ -62,6 +63,8 @@ bool Taken(const QString& path)
 // The movie's length in seconds, or the reason it cannot be played (a cut file, a damaged one).
 bool MovieLength(const QString& path, double* seconds, QString* why)
 {
+    if (IsTransportStreamFile(path))
+        return ProbeMovieLength(path, seconds, why);
     std::unique_ptr<BoxReader> movie;
     const BoxResult r = BoxReader::Open(QFile::encodeName(path).toStdString(), &movie);
     if (!r.ok() || !movie) {
@@ -89,6 +92,9 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     if (!std::isfinite(request.from) || !std::isfinite(request.to) || request.to <= request.from)
         return Refusal(ClipExportStatus::EmptyRange,
                        QStringLiteral("the range is empty: %1 s to %2 s").arg(request.from).arg(request.to));
+    if (gpx == out)
+        return Refusal(ClipExportStatus::OutExists,
+                       out + QStringLiteral(": the GPX file beside the clip takes that name"));
     if (Taken(out))
         return Refusal(ClipExportStatus::OutExists, out + QStringLiteral(": already exists; it is not replaced"));
     if (Taken(gpx))
@@ -177,7 +183,8 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     result.status = ClipExportStatus::Done;
     result.clipPath = out;
     result.gpxPath = withGpx ? gpx : QString();
-    qCInfo(lcExport) << "export done:" << out;
+    result.clipStart = written.clipStart;
+    qCInfo(lcExport) << "export done:" << out << "from" << written.clipStart << "s of the recording";
     return result;
 }
 

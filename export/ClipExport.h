@@ -38,6 +38,9 @@ struct ClipExportResult {
     QString message;   ///< one line for the user or standard error; empty when Done
     QString clipPath;  ///< the clip written, when Done
     QString gpxPath;   ///< the GPX file beside it, when Done and the range has GPS
+    /// The recording's time at the clip's first frame, when Done: the key frame at or before from
+    /// for a copy, from itself with the readouts.
+    double clipStart = 0;
 };
 
 /// fraction is 0..1 of the work done; called from the thread running ExportClip.

@@ -38,3 +38,7 @@ struct ClipWriteResult {
 
 ClipWriteResult CopyClip(const ClipJob& job, const std::atomic_bool& cancel, const ClipExportProgress& progress);
 ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, const ClipExportProgress& progress);
+
+/// The length of a recording without a movie index (a transport stream), from its time stamps as
+/// FFmpeg reads them; false with the reason when it cannot be read.
+bool ProbeMovieLength(const QString& path, double* seconds, QString* why);

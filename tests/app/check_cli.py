@@ -564,6 +564,12 @@ def case_export(ctx):
 
     half = os.path.join(ctx.work, "cut.MOV")
     open(half, "wb").write(open(movie, "rb").read()[: os.path.getsize(movie) // 2])
+    # With its index first, a cut file still opens: its pictures end early.
+    indexed = os.path.join(ctx.work, "indexed.MOV")
+    subprocess.run(["ffmpeg", "-v", "error", "-i", movie, "-map", "0", "-c", "copy", "-movflags", "+faststart",
+                    "-f", "mov", indexed], check=True)
+    cut_media = os.path.join(ctx.work, "cut-media.MOV")
+    open(cut_media, "wb").write(open(indexed, "rb").read()[: os.path.getsize(indexed) * 6 // 10])
     taken = os.path.join(out_dir, "taken.mp4")
     open(taken, "w").write("mine")
     open(os.path.join(out_dir, "taken-gpx.gpx"), "w").write("mine")
@@ -576,6 +582,7 @@ def case_export(ctx):
         ("before the start", movie, "-2", "3", "early.mp4", "not inside"),
         ("not a number", movie, "1,5", "3", "comma.mp4", "seconds"),
         ("cut file", half, "1", "3", "cut.mp4", "cut off"),
+        ("cut media", cut_media, "1", "18", "cut-media.mp4", "cut off"),
         ("no such folder", movie, "1", "3", "missing/clip.mp4", "cannot be written"),
     ]
     before = sorted(os.listdir(out_dir))
