@@ -127,8 +127,9 @@ void CClipExportDlg::UpdateChannels()
 
 ClipExportChoice CClipExportDlg::Choice() const
 {
+    const QString path = path_.text().trimmed();
     return ClipExportChoice{overlay_.isChecked(), allChannels_.isEnabled() && allChannels_.isChecked(),
-                            path_.text().trimmed()};
+                            path.isEmpty() ? path : QFileInfo(path).absoluteFilePath()};
 }
 
 void CClipExportDlg::Browse()
