@@ -64,7 +64,7 @@ public:
     void SetMarks(std::vector<std::pair<int, int>> marks);
     const std::vector<std::pair<int, int>>& marks() const { return marks_; }
     /// A span of the value range shown as a band across the channel (the range chosen for a
-    /// clip), under the ticks and the thumb; nothing takes it away.
+    /// clip), under the ticks and the thumb; std::nullopt takes it away.
     void SetBand(std::optional<std::pair<int, int>> band);
     const std::optional<std::pair<int, int>>& band() const { return band_; }
 
