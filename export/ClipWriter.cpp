@@ -333,6 +333,11 @@ ClipWriteResult EncodeClip(const ClipJob& job, const std::atomic_bool& cancel, c
     picture->height = canvas.height;
     if (av_frame_get_buffer(picture.get(), 0) < 0)
         return Failure(ClipExportStatus::WriteFailed, QStringLiteral("out of memory"));
+    // Black where a channel has no picture yet.
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? canvas.height : canvas.height / 2;
+        std::memset(picture->data[plane], plane == 0 ? 16 : 128, std::size_t(picture->linesize[plane]) * rows);
+    }
 
     std::int64_t lastPts = -1;
     double lastVideo = keyTime;

@@ -127,6 +127,38 @@ TEST(ClipOverlayExport, LengthStartAndSpeedWhereTheLayoutPutsIt)
     }
 }
 
+TEST(ClipOverlayExport, ChannelsSideBySideInStep)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(RunTool(QStringLiteral(VINDREL_SAMPLE_TOOL),
+                        {"card", dir.path(), "--channels", "F,R", "--naming", "underscore", "--count", "1", "--seconds",
+                         "6", "--size", "320x180", "--fps", "10"}));
+    const QString folder = dir.filePath("DCIM/100MEDIA/");
+    ClipExportRequest request;
+    request.source = folder + "2026_0314_083000_0001F.MP4";
+    request.otherChannels = {folder + "2026_0314_083000_0001R.MP4"};
+    request.from = 1.5;
+    request.to = 4;
+    request.out = dir.filePath("both.mp4");
+    request.overlay = true;
+    const std::atomic_bool cancel{false};
+    const ClipExportResult result = ExportClip(request, cancel);
+    ASSERT_EQ(result.status, ClipExportStatus::Done) << result.message.toStdString();
+
+    // Each column shows its own channel's picture of the same moment (the frame counters in the
+    // top band differ from one frame to the next), the main one on the left.
+    const QImage both = PictureAt(result.clipPath, 1.52, dir.filePath("both.png"));
+    ASSERT_EQ(both.size(), QSize(640, 180));
+    const QRect top(0, 0, 320, ClipOverlay(both.size()).PanelRect().top());
+    const QImage front = PictureAt(request.source, 3.02, dir.filePath("front.png"));
+    const QImage rear = PictureAt(request.otherChannels[0], 3.02, dir.filePath("rear.png"));
+    const QImage rearLater = PictureAt(request.otherChannels[0], 3.32, dir.filePath("later.png"));
+    EXPECT_LT(MeanDifference(both.copy(top), front.copy(top), top), 4.0);
+    EXPECT_LT(MeanDifference(both.copy(top.translated(320, 0)), rear.copy(top), top), 4.0);
+    EXPECT_GT(MeanDifference(both.copy(top.translated(320, 0)), rearLater.copy(top), top), 4.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
