@@ -1,6 +1,7 @@
 #include "ClipExport.h"
 
 #include "ClipGps.h"
+#include "ClipRange.h"
 #include "ClipTarget.h"
 #include "ClipWriter.h"
 #include "ExportLog.h"
@@ -22,7 +23,6 @@ extern "C" {
 #include <cmath>
 #include <cstdarg>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,19 +45,6 @@ ClipExportResult Refusal(ClipExportStatus status, const QString& message)
     r.status = status;
     r.message = message;
     return r;
-}
-
-QString GpxPathFor(const QString& clip)
-{
-    const QFileInfo info(clip);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".gpx"));
-}
-
-// True when something (a file, a folder, a dangling link) is at path.
-bool Taken(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // The movie's length in seconds, or the reason it cannot be played (a cut file, a damaged one).
@@ -95,9 +82,9 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     if (gpx == out)
         return Refusal(ClipExportStatus::OutExists,
                        out + QStringLiteral(": the GPX file beside the clip takes that name"));
-    if (Taken(out))
+    if (PathTaken(out))
         return Refusal(ClipExportStatus::OutExists, out + QStringLiteral(": already exists; it is not replaced"));
-    if (Taken(gpx))
+    if (PathTaken(gpx))
         return Refusal(ClipExportStatus::OutExists, gpx + QStringLiteral(": already exists; it is not replaced"));
     if (!QFileInfo(source).isFile())
         return Refusal(ClipExportStatus::Unplayable, source + QStringLiteral(": no such file, or it cannot be read"));
@@ -164,7 +151,7 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
         return Refusal(ClipExportStatus::Cancelled, QStringLiteral("cancelled"));
 
     if (!clip.Publish(out, &why)) {
-        const bool exists = Taken(out);
+        const bool exists = PathTaken(out);
         return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
                        out + (exists ? QStringLiteral(": already exists; it is not replaced")
                                      : QStringLiteral(": cannot be written: ") + why));
@@ -172,7 +159,7 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     if (withGpx && !track.Publish(gpx, &why)) {
         // The clip without its GPX file would be half the export: take it back.
         QFile::remove(out);
-        const bool exists = Taken(gpx);
+        const bool exists = PathTaken(gpx);
         return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
                        gpx + (exists ? QStringLiteral(": already exists; it is not replaced")
                                      : QStringLiteral(": cannot be written: ") + why));

@@ -1,8 +1,11 @@
 #include "export/ClipRange.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 void ClipRange::SetStart(int second)
 {
@@ -50,14 +53,15 @@ QString GpxPathFor(const QString& clipPath)
     return info.path() + u'/' + info.completeBaseName() + QStringLiteral(".gpx");
 }
 
+bool PathTaken(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 QString FreeClipPath(const QString& path)
 {
-    // Anything at the path counts, a link to nothing too: the export does not write through it.
-    const auto taken = [](const QString& p) {
-        const QFileInfo info(p);
-        return info.exists() || info.isSymLink();
-    };
-    const auto free = [&taken](const QString& clip) { return !taken(clip) && !taken(GpxPathFor(clip)); };
+    const auto free = [](const QString& clip) { return !PathTaken(clip) && !PathTaken(GpxPathFor(clip)); };
     if (free(path))
         return path;
     const QFileInfo info(path);

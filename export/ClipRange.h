@@ -42,3 +42,7 @@ QString FreeClipPath(const QString& path);
 
 /// The GPX file that goes beside the clip at `clipPath`.
 QString GpxPathFor(const QString& clipPath);
+
+/// True when anything is at path: a file, a folder, or a link, also one to nothing (an export
+/// never writes through a link).
+bool PathTaken(const QString& path);
