@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "engine/Engine.h"
+#include "export/ClipExport.h"
 #include "gps/GpsRecord.h"
 #include "gps/GpsSource.h"
 #include "gps/GpsTextTrack.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -33,9 +36,16 @@ const char* const kUsage =
     "  --export-gpx FILE [OUT]    write the GPS track of FILE as GPX 1.1 to OUT or standard output\n"
     "  --list DIR                 list the recordings of DIR in time order, with their trip numbers\n"
     "                             and channels\n"
+    "  --trips DIR                print the trips of DIR: number, first and last recording, start, end,\n"
+    "                             seconds, km driven, top speed in km/h, G-sensor events\n"
     "  --events FILE              print the G-sensor events of FILE: first second, last second, peak\n"
     "  --families FILE            print every GPS family found in FILE: name, elements, fixes\n"
     "  --frame FILE SECONDS OUT   save the frame shown at SECONDS of FILE as a bitmap\n"
+    "  --export FILE FROM TO OUT [--overlay]\n"
+    "                             save seconds FROM to TO of FILE as an MP4 clip OUT with its GPS\n"
+    "                             track and a GPX file beside it: copied from the key frame at or\n"
+    "                             before FROM, or with --overlay re-encoded from FROM with the time,\n"
+    "                             speed and coordinates drawn in\n"
     "  --help                     show this text\n"
     "\n"
     "  --verbose                  (with any of the above) write the player's log to standard error\n";
@@ -173,6 +183,43 @@ int ListFamilies(const QString& file, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int ExportClipCommand(const QStringList& args, QTextStream& err)
+{
+    const bool overlay = args.size() == 5 && args[4] == QLatin1String("--overlay");
+    bool fromOk = false, toOk = false;
+    ClipExportRequest request;
+    request.source = Absolute(args[0]);
+    request.from = QLocale::c().toDouble(args[1].trimmed(), &fromOk);
+    request.to = QLocale::c().toDouble(args[2].trimmed(), &toOk);
+    request.out = Absolute(args[3]);
+    request.overlay = overlay;
+    if (!fromOk || !toOk) {
+        err << "vindrel: FROM and TO are seconds, such as 12 or 12.5: " << args[1] << ' ' << args[2] << Qt::endl;
+        return 1;
+    }
+    // The readouts are painted with the window's fonts, which need a GUI application; the
+    // offscreen platform needs no display.
+    // The arguments outlive the application, as it requires.
+    int argc = 3;
+    char arg0[] = "vindrel", arg1[] = "-platform", arg2[] = "offscreen";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
+    std::unique_ptr<QGuiApplication> gui;
+    if (overlay && !QCoreApplication::instance()) {
+        // The platform's start-up remarks (a missing runtime folder) are not the command's to say.
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        gui = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previous);
+    }
+    const std::atomic_bool cancel{false};
+    const ClipExportResult result = ExportClip(request, cancel);
+    if (result.status != ClipExportStatus::Done) {
+        err << "vindrel: " << result.message << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 std::optional<int> RunCommandLineOption(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() < 2 || !args[1].startsWith(QLatin1String("--")))
@@ -190,12 +237,16 @@ std::optional<int> RunCommandLineOption(const QStringList& args, QTextStream& ou
         return ExportGpx(args[2], extra == 2 ? args[3] : QString(), out, err);
     if (option == QLatin1String("--list") && extra == 1)
         return RunListCommand(args[2], out, err);
+    if (option == QLatin1String("--trips") && extra == 1)
+        return RunTripsCommand(args[2], out, err);
     if (option == QLatin1String("--families") && extra == 1)
         return ListFamilies(args[2], out, err);
     if (option == QLatin1String("--events") && extra == 1)
         return RunEventsCommand(Absolute(args[2]), out, err);
     if (option == QLatin1String("--frame") && extra == 3)
         return RunFrameCommand(args.mid(2), out, err);
+    if (option == QLatin1String("--export") && (extra == 4 || (extra == 5 && args[6] == QLatin1String("--overlay"))))
+        return ExportClipCommand(args.mid(2), err);
     err << "vindrel: unknown option or wrong arguments: " << args.mid(1).join(QLatin1Char(' ')) << "\n\n" << kUsage;
     err.flush();
     return 2;

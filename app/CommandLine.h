@@ -20,3 +20,7 @@ int ExportGpx(const QString& file, const QString& outPath, QTextStream& out, QTe
 /// `--families FILE`: every GPS family found in the file (the native records first), one a line:
 /// its name, its elements and the elements with a fix.
 int ListFamilies(const QString& file, QTextStream& out, QTextStream& err);
+
+/// `--export FILE FROM TO OUT [--overlay]` (args from FILE on): the clip of seconds FROM to TO, with
+/// its GPS track and a GPX file beside it; one line on err for a refusal.
+int ExportClipCommand(const QStringList& args, QTextStream& err);

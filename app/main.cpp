@@ -46,6 +46,7 @@ int main(int argc, char* argv[])
             QLoggingCategory::setFilterRules(QStringLiteral("vindrel.map=true\n"
                                                             "vindrel.list=true\n"
                                                             "vindrel.window=true\n"
+                                                            "vindrel.export=true\n"
                                                             "vindrel.engine.debug=true\n"
                                                             "vindrel.engine.info=true"));
             // Each line says when (seconds since start) and from where (QT_MESSAGE_PATTERN wins).

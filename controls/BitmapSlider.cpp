@@ -206,6 +206,7 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
         }
     }
 
+    PaintBand(dc);
     PaintMarks(dc);
 
     if (showThumb_ && isEnabled()) {
@@ -236,17 +237,39 @@ void CBitmapSlider::SetMarks(std::vector<std::pair<int, int>> marks)
 
 void CBitmapSlider::PaintMarks(QPainter& dc) const
 {
-    if (marks_.empty() || geometry_.vertical || geometry_.rangeMax <= geometry_.rangeMin)
+    if (marks_.empty() || geometry_.vertical)
         return;
     // A tick is at least 2 pixels wide and covers the middle of the channel's height.
     const int h = std::max(geometry_.height, 1);
     const int tickHeight = std::max(3, h / 2);
     const int top = (h - tickHeight) / 2;
     for (const auto& [first, last] : marks_) {
-        if (last < geometry_.rangeMin || first > geometry_.rangeMax)
-            continue;
-        const int x0 = PositionToPixel(geometry_, std::clamp(first, geometry_.rangeMin, geometry_.rangeMax));
-        const int x1 = PositionToPixel(geometry_, std::clamp(last, geometry_.rangeMin, geometry_.rangeMax));
-        dc.fillRect(QRect(x0 - 1, top, std::max(2, x1 - x0 + 2), tickHeight), QColor::fromRgb(kSkinRed));
+        if (const std::optional<PixelSpan> span = SpanToPixels(geometry_, first, last))
+            dc.fillRect(QRect(span->first - 1, top, std::max(2, span->last - span->first + 2), tickHeight),
+                        QColor::fromRgb(kSkinRed));
     }
+}
+
+void CBitmapSlider::SetBand(std::optional<std::pair<int, int>> band)
+{
+    band_ = band;
+    update();
+}
+
+void CBitmapSlider::PaintBand(QPainter& dc) const
+{
+    if (!band_ || geometry_.vertical)
+        return;
+    const std::optional<PixelSpan> span = SpanToPixels(geometry_, band_->first, band_->second);
+    if (!span)
+        return;
+    // The skin's yellow, half transparent over the channel, with a full-height edge at
+    // each end so a range of a second still shows; the red ticks stay visible on it.
+    const int h = std::max(geometry_.height, 1);
+    const QColor yellow = QColor::fromRgb(kSkinYellow);
+    QColor inside = yellow;
+    inside.setAlpha(160);
+    dc.fillRect(QRect(span->first, 2, span->last - span->first + 1, std::max(1, h - 4)), inside);
+    dc.fillRect(QRect(span->first - 1, 0, 2, h), yellow);
+    dc.fillRect(QRect(span->last, 0, 2, h), yellow);
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,10 @@ public:
     /// empty list takes the ticks away.
     void SetMarks(std::vector<std::pair<int, int>> marks);
     const std::vector<std::pair<int, int>>& marks() const { return marks_; }
+    /// A span of the value range shown as a band across the channel (the range chosen for a
+    /// clip), under the ticks and the thumb; std::nullopt takes it away.
+    void SetBand(std::optional<std::pair<int, int>> band);
+    const std::optional<std::pair<int, int>>& band() const { return band_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +83,7 @@ private:
     void StorePosition(std::int64_t value);
     void Post(int message);
     void PaintMarks(QPainter& dc) const;
+    void PaintBand(QPainter& dc) const;
 
     SliderGeometry geometry_;
     int position_ = 0;
@@ -101,4 +107,5 @@ private:
     QImage thumbBitmap_, thumbMask_;
     QImage pressedThumbBitmap_, pressedThumbMask_;
     std::vector<std::pair<int, int>> marks_;
+    std::optional<std::pair<int, int>> band_;
 };

@@ -18,3 +18,6 @@ QImage LoadSkinImage(int number, QSize size = {});
 /// The skin's red: the x curve of the G-sensor graph, the error lines of the status pages, and
 /// the event marks.
 inline constexpr QRgb kSkinRed = 0xFFFF0000;
+
+/// The skin's yellow: the file name, and the range chosen for a clip on the progress slider.
+inline constexpr QRgb kSkinYellow = 0xFFFFFF00;

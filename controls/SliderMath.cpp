@@ -115,3 +115,10 @@ std::int64_t KeyTarget(const SliderGeometry& g, SliderKey key, int position, int
     }
     return position;
 }
+
+std::optional<PixelSpan> SpanToPixels(const SliderGeometry& g, int first, int last)
+{
+    if (g.rangeMax <= g.rangeMin || first > last || last < g.rangeMin || first > g.rangeMax)
+        return std::nullopt;
+    return PixelSpan{PositionToPixel(g, std::max(first, g.rangeMin)), PositionToPixel(g, std::min(last, g.rangeMax))};
+}

@@ -3,6 +3,7 @@
 // one SliderGeometry and asks these functions where its thumb goes and what a pointer means.
 
 #include <cstdint>
+#include <optional>
 
 /// What the slider's arithmetic depends on. Along the track: width, thumbWidth, marginLeft and
 /// marginRight (height, thumbHeight, marginTop and marginBottom when vertical).
@@ -56,3 +57,13 @@ enum class SliderKey { PageUp, PageDown, End, Home, Left, Up, Right, Down };
 
 /// The value a navigation key passes to SetPosition (before the clamp).
 std::int64_t KeyTarget(const SliderGeometry& g, SliderKey key, int position, int pageStep);
+
+/// The thumb-centre coordinates of the first and last value of a span of the range (an event's
+/// seconds, the export range), each held inside the range; nothing when the span lies wholly
+/// outside the range, is reversed, or the range is empty.
+struct PixelSpan {
+    int first = 0;
+    int last = 0;
+    friend bool operator==(const PixelSpan&, const PixelSpan&) = default;
+};
+std::optional<PixelSpan> SpanToPixels(const SliderGeometry& g, int first, int last);

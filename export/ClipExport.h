@@ -38,12 +38,15 @@ struct ClipExportResult {
     QString message;   ///< one line for the user or standard error; empty when Done
     QString clipPath;  ///< the clip written, when Done
     QString gpxPath;   ///< the GPX file beside it, when Done and the range has GPS
+    /// The recording's time at the clip's first frame, when Done: the key frame at or before from
+    /// for a copy, from itself with the readouts.
+    double clipStart = 0;
 };
 
 /// fraction is 0..1 of the work done; called from the thread running ExportClip.
 using ClipExportProgress = std::function<void(double fraction)>;
 
-/// Writes the clip into a temporary file in the target folder and renames it at the end, so a
+/// Writes the clip into a temporary file in the target folder and names it at the end, so a
 /// cancel, a failure or a kill leaves no partial clip. The source is only read. Blocks until done;
 /// cancel is polled between frames.
 ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_bool& cancel,

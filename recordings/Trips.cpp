@@ -72,6 +72,28 @@ std::optional<LatLon> PositionOf(const GpsSample& sample)
     return LatLon{lat, lon};
 }
 
+QString TripLineText(const std::vector<std::optional<LatLon>>& positions)
+{
+    // to_chars writes '.' whatever the process locale.
+    std::string text;
+    text.reserve(positions.size() * 24);
+    char number[32];
+    const auto put = [&](double v) {
+        const auto r = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, 6);
+        text.append(number, r.ec == std::errc() ? r.ptr : number);
+    };
+    for (const auto& p : positions) {
+        if (!p)
+            continue;
+        text += text.empty() ? "[" : ",[";
+        put(p->longitude);
+        text += ',';
+        put(p->latitude);
+        text += ']';
+    }
+    return QString::fromLatin1(text);
+}
+
 RecordingSummary Summarize(const std::vector<GpsSample>& gpsTrack, const std::vector<GSensorSample>& gSensorSeries,
                            std::int64_t durationSeconds, const EventThresholds& thresholds)
 {
@@ -81,24 +103,11 @@ RecordingSummary Summarize(const std::vector<GpsSample>& gpsTrack, const std::ve
     s.positions.reserve(gpsTrack.size());
     for (const GpsSample& sample : gpsTrack)
         s.positions.push_back(PositionOf(sample));
+    for (std::size_t k = 0; k < gpsTrack.size(); ++k)
+        if (s.positions[k])
+            s.topSpeed = std::max(s.topSpeed, gpsTrack[k].speed);
     s.events = FindGEvents(gSensorSeries, thresholds);
-    // to_chars writes '.' whatever the process locale.
-    std::string text;
-    char number[32];
-    const auto put = [&](double v) {
-        const auto r = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, 6);
-        text.append(number, r.ec == std::errc() ? r.ptr : number);
-    };
-    for (const auto& p : s.positions) {
-        if (!p)
-            continue;
-        text += text.empty() ? "[" : ",[";
-        put(p->longitude);
-        text += ',';
-        put(p->latitude);
-        text += ']';
-    }
-    s.lineText = QString::fromLatin1(text);
+    s.lineText = TripLineText(s.positions);
     return s;
 }
 

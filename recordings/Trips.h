@@ -53,10 +53,14 @@ struct RecordingSummary {
     GpsFamily family = GpsFamily::None;  ///< where the track came from; None: the file has no GPS
     std::size_t fixes = 0;               ///< seconds with a fix
     int videoTracks = 0;                 ///< the movie's video tracks (see RecordingFileTracks)
+    std::int32_t topSpeed = 0;           ///< highest speed of a second with a position, km/h
 
     std::optional<LatLon> FirstFix() const;
     std::optional<LatLon> LastFix() const;
 };
+
+/// The positions as the map page's trip line takes them (RecordingSummary::lineText).
+QString TripLineText(const std::vector<std::optional<LatLon>>& positions);
 
 /// The position a track element shows; nullopt for the "no fix yet" text and for damaged text.
 std::optional<LatLon> PositionOf(const GpsSample& sample);

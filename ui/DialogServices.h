@@ -32,6 +32,9 @@ struct DialogServices {
     std::function<bool()> isNetworkAlive;
     /// The pause after a failed network check; it blocks the window. Not set: no pause.
     std::function<void(int milliseconds)> waitMs;
+    /// The folder clips are saved in by default (in Vindrel/ inside it). Not set: the user's
+    /// videos folder.
+    QString videosFolder;
     /// The words of the command line after the program's path.
     QStringList commandLine;
 

@@ -596,7 +596,8 @@ void CPlaybackController::StopPlayback()
     c_.videoView->ShowStopPicture(c_.videoRect.Width(), c_.videoRect.Height());
     c_.videoView->movieWrapper->movie = nullptr;  // forgotten, not released
     ClearReadouts();
-    c_.progressSlider.SetMarks({});  // no recording, no events
+    c_.progressSlider.SetMarks({});  // no recording, no events, no clip range
+    c_.progressSlider.SetBand(std::nullopt);
     c_.progressSlider.SetPosition(0);
     c_.timeText.setText(TimeText(0, 0));
     c_.fileNameText.setText(QString());

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Most points of the trip line.
-constexpr std::size_t kMaxTripPoints = 60000;
+// The scan's progress by language (English, Simplified and Traditional Chinese): done, total.
+constexpr const char* kReadingRecordings[] = {"Reading recordings %1 / %2", "正在读取录像 %1 / %2",
+                                              "正在讀取錄像 %1 / %2"};
 
 // The page leaves out a route point unless both numbers are plain, non-zero decimals (the map
 // view sends anything else as 0.0); the route's vertices count only the points it kept.
@@ -27,8 +28,15 @@ CTripView::CTripView(CVindrelDlg& dialog)
     : dlg_(dialog),
       settings_(LoadTripSettings()),
       nextEvent_(QKeySequence(Qt::Key_E), &dialog),
-      previousEvent_(QKeySequence(Qt::SHIFT | Qt::Key_E), &dialog)
+      previousEvent_(QKeySequence(Qt::SHIFT | Qt::Key_E), &dialog),
+      progress_(&dialog.titleBar)
 {
+    // Over the middle of the title strip, which still moves the window: clicks go through.
+    progress_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    progress_.setAlignment(Qt::AlignCenter);
+    progress_.setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    progress_.hide();
+    connect(&scanner_, &TripScanner::Progress, this, &CTripView::ScanProgress);
     nextEvent_.setContext(Qt::WindowShortcut);
     previousEvent_.setContext(Qt::WindowShortcut);
     connect(&nextEvent_, &QShortcut::activated, this, [this] { JumpToEvent(true); });
@@ -60,8 +68,22 @@ int CTripView::TripOf(int index) const
     return SummaryOf(index) ? scan->trips[std::size_t(index)] : 0;
 }
 
+void CTripView::ScanProgress(int done, int total)
+{
+    if (done >= total) {
+        progress_.hide();
+        return;
+    }
+    const int language = std::clamp(dlg_.language, 0, int(std::size(kReadingRecordings)) - 1);
+    progress_.setText(QString::fromUtf8(kReadingRecordings[language]).arg(done).arg(total));
+    progress_.setGeometry(dlg_.titleBar.rect());
+    progress_.show();
+    progress_.raise();
+}
+
 void CTripView::ScanFinished()
 {
+    progress_.hide();
     const std::shared_ptr<const TripScan> scan = scanner_.Result();
     if (!scan)
         return;
@@ -115,45 +137,15 @@ void CTripView::SendTripLine()
             ++last;
     }
     // A recording that is a trip of its own has its route and needs no trip line.
-    if (trip == 0 || first == last) {
+    if (trip == 0 || first == last || std::size_t(trip) > scan->lines.size()) {
         dlg_.mapView.RunPageScript(QStringLiteral("clearTripLine()"));
         emit TripLineSent(0);
         return;
     }
-    // A trip of many hours keeps every n-th second, so the script stays a few megabytes at most.
-    std::size_t total = 0;
-    for (int i = first; i <= last; ++i)
-        total += scan->summaries[std::size_t(i)]->positions.size();
-    const std::size_t stride = std::max<std::size_t>(1, (total + kMaxTripPoints - 1) / kMaxTripPoints);
-    QString script = QStringLiteral("setTripLine([");
-    std::size_t length = script.size() + 2;
-    for (int i = first; i <= last; ++i)
-        length += std::size_t(scan->summaries[std::size_t(i)]->lineText.size()) + 1;
-    script.reserve(qsizetype(length));
-    for (int i = first; i <= last; ++i) {
-        const RecordingSummary& s = *scan->summaries[std::size_t(i)];
-        const std::size_t before = tripPoints_.size();
-        for (std::size_t k = 0; k < s.positions.size(); ++k) {
-            if (s.positions[k] && k % stride == 0)
-                tripPoints_.emplace_back(i, int(k));
-        }
-        if (tripPoints_.size() == before)
-            continue;
-        if (before > 0)
-            script += u',';
-        if (stride == 1) {
-            script += s.lineText;  // every point, written by the worker
-            continue;
-        }
-        for (std::size_t p = before; p < tripPoints_.size(); ++p) {
-            const LatLon& at = *s.positions[std::size_t(tripPoints_[p].second)];
-            if (p > before)
-                script += u',';
-            script += u'[' + QString::number(at.longitude, 'f', 6) + u',' + QString::number(at.latitude, 'f', 6) + u']';
-        }
-    }
-    script += QStringLiteral("])");
-    dlg_.mapView.RunPageScript(script);
+    // Made by the scanner: the window only hands it over.
+    const TripLine& line = scan->lines[std::size_t(trip - 1)];
+    tripPoints_ = line.points;
+    dlg_.mapView.RunPageScript(line.script);
     emit TripLineSent(int(tripPoints_.size()));
 }
 

@@ -2,11 +2,13 @@
 // The player's side of trips and events: the recordings of the list are read in the background
 // (TripScanner); when they are in, the rows of recordings with G-sensor events get their mark and
 // the map page gets the trip line of the playing recording. The progress slider shows the playing
-// recording's events; E and Shift+E jump to 3 s before the next and the previous event, also in
+// recording's events; while the list is read, the title strip shows how many recordings are done.
+// E and Shift+E jump to 3 s before the next and the previous event, also in
 // the other recordings of the trip; a click on the route or the trip line goes to that second.
 
 #include "recordings/TripScanner.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QShortcut>
 
@@ -34,6 +36,8 @@ public:
     void JumpToEvent(bool forward);
 
     TripScanner& Scanner() { return scanner_; }
+    /// The scan's progress over the title strip; hidden while no scan runs.
+    const QLabel& ProgressLabel() const { return progress_; }
     /// Recording index and second of each point of the trip line last sent.
     const std::vector<std::pair<int, int>>& TripPoints() const { return tripPoints_; }
     /// The events shown on the slider.
@@ -45,6 +49,7 @@ signals:
 
 private:
     void ScanFinished();
+    void ScanProgress(int done, int total);
     void SendTripLine();
     /// The summary of list entry index when the last scan still matches the list.
     const RecordingSummary* SummaryOf(int index) const;
@@ -63,4 +68,5 @@ private:
     std::optional<std::pair<QString, int>> pendingSeek_;
     QShortcut nextEvent_;
     QShortcut previousEvent_;
+    QLabel progress_;
 };

@@ -8,6 +8,7 @@
 #include "playback/QuickTime.h"
 #include "playback/Screenshot.h"
 #include "shell/SingleInstance.h"
+#include "ui/ClipView.h"
 #include "ui/ControlIds.h"
 #include "ui/TripView.h"
 #include "ui/UiStrings.h"
@@ -397,6 +398,9 @@ bool CVindrelDlg::OnInitDialog()
     tripView = std::make_unique<CTripView>(*this);
     connect(&playback_, &CPlaybackController::RecordingOpened, tripView.get(), &CTripView::RecordingOpened);
     connect(&playback_, &CPlaybackController::ListChanged, tripView.get(), &CTripView::ListChanged);
+    clipView = std::make_unique<CClipView>(*this, services_.videosFolder);
+    connect(&playback_, &CPlaybackController::RecordingOpened, clipView.get(), &CClipView::ClearRange);
+    connect(&playback_, &CPlaybackController::ListChanged, clipView.get(), &CClipView::ClearRange);
 
     // 31. Recordings named on the command line.
     AddCommandLineRecordings(services_.commandLine);

@@ -41,6 +41,7 @@
 
 class QMenu;
 class CTripView;
+class CClipView;
 
 class CVindrelDlg : public QDialog {
     Q_OBJECT
@@ -236,6 +237,9 @@ public:
     const QLabel& unplayableNotice = playback_.Notice();
     /// Trips and events of the list (made by the initialisation; last, so it goes first).
     std::unique_ptr<CTripView> tripView;
+    /// The clip range and the export (after the trips, so it goes first and waits for a running
+    /// export while everything else is still there).
+    std::unique_ptr<CClipView> clipView;
 
 private:
     friend class CWindowChrome;  // places the controls and keeps the window state

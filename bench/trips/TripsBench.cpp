@@ -3,20 +3,23 @@
 // and the built-in map provider offline. The event loop is watched all the while by a 2 ms timer:
 // every gap between its ticks longer than 50 ms is a stall in which the window did not answer.
 //
-//   trips_bench FOLDER [ROUNDS [--without-trips|--stepping]]
+//   trips_bench FOLDER [ROUNDS [--without-trips | --target-ms MS | --stepping]]
 //
 // --without-trips takes the trips away from the window and measures the same steps up to half a
 // second after the recording has opened: the stalls that are the window's own without them.
 // --stepping, once the trip line is drawn, steps through 20 recordings the ways a user does (next,
 // previous, a double click on a row, a click on the trip line), each up to its recording playing
 // and half a second more, and gives the longest stall of each step. Target: no stall over 50 ms.
-// The first round reads every recording (cold), the later ones (one unless ROUNDS says more)
-// choose the same folder again and find the summaries in the cache. Target: under 3 s, no stall over 50 ms.
+// The first round reads every recording not in the catalogue on disk (all of them when the
+// catalogue is empty: run with XDG_CACHE_HOME set to an empty folder), the later ones (one unless
+// ROUNDS says more) choose the same folder again and find the summaries in memory. Target: the
+// trip line drawn within MS (3000 unless given), no stall over 50 ms but the movie's opening.
 
 #include "bench/BrowserBench.h"
 #include "map/MapPages.h"
 #include "map/MapProvider.h"
 #include "playback/EngineStartup.h"
+#include "recordings/Catalogue.h"
 #include "ui/TripView.h"
 #include "ui/VindrelDlg.h"
 #include "window/Messages.h"
@@ -223,7 +226,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     UseOfflineTiles();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: trips_bench FOLDER [ROUNDS]\n");
+        std::fprintf(stderr, "usage: trips_bench FOLDER [ROUNDS [--without-trips | --target-ms MS | --stepping]]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -244,9 +247,15 @@ int main(int argc, char** argv)
     StallWatch watch;
     OpenTimer opening(dlg, watch);
     int status = 0;
-    const int rounds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     const bool withoutTrips = argc > 3 && std::strcmp(argv[3], "--without-trips") == 0;
     const bool stepping = argc > 3 && std::strcmp(argv[3], "--stepping") == 0;
+    const qint64 targetMs = argc > 4 && std::strcmp(argv[3], "--target-ms") == 0 ? std::atoll(argv[4]) : 3000;
+    {
+        Catalogue catalogue(Catalogue::DefaultPath());
+        std::printf("catalogue %s: %lld files at start\n", qPrintable(catalogue.Path()),
+                    static_cast<long long>(catalogue.Count()));
+    }
     if (withoutTrips) {
         dlg.tripView.reset();
         for (int r = 0; r < rounds; ++r) {
@@ -273,7 +282,7 @@ int main(int argc, char** argv)
         return 0;
     }
     for (int r = 0; r < rounds; ++r) {
-        const char* round = r == 0 ? "cold" : "cached";
+        const char* round = r == 0 ? "start" : "again";
         watch.Start();
         opening.longestMs = 0;
         opening.spans.clear();
@@ -282,6 +291,9 @@ int main(int argc, char** argv)
         qint64 scannedMs = -1;
         const QMetaObject::Connection c =
             QObject::connect(&dlg.tripView->Scanner(), &TripScanner::Finished, [&] { scannedMs = t.elapsed(); });
+        int progressReports = 0;
+        const QMetaObject::Connection progress =
+            QObject::connect(&dlg.tripView->Scanner(), &TripScanner::Progress, [&](int, int) { ++progressReports; });
         qint64 sentMs = -1;
         const QMetaObject::Connection sent =
             QObject::connect(dlg.tripView.get(), &CTripView::TripLineSent, [&](int points) {
@@ -306,11 +318,12 @@ int main(int argc, char** argv)
         watch.Stop();
         QObject::disconnect(c);
         QObject::disconnect(sent);
+        QObject::disconnect(progress);
         std::printf("%-7s recordings %zu  listed %lld ms  read %lld ms  trip line drawn %lld ms (%zu points)  "
                     "longest stall %.1f ms  stalls over 50 ms %d  %s\n",
                     round, dlg.recordings.size(), static_cast<long long>(listedMs), static_cast<long long>(scannedMs),
                     static_cast<long long>(drawnMs), dlg.tripView->TripPoints().size(), watch.MaxMs(), watch.Over(50.0),
-                    drawn && drawnMs < 3000 ? "" : "MISSED");
+                    drawn && drawnMs < targetMs ? "" : "MISSED");
         // The window's own share of the trip work: the events of the open recording and the trip
         // line's script, as done when it is opened.
         QElapsedTimer own;
@@ -322,13 +335,15 @@ int main(int argc, char** argv)
                     "stalls over 50 ms besides the opening %d; trip work on the window thread %.1f ms\n",
                     static_cast<long long>(clickedMs), static_cast<long long>(openedMs), opening.longestMs, tripStalls,
                     ownMs);
-        std::printf("        trip line sent at %lld ms; stalls over 50 ms (from-to ms):",
-                    static_cast<long long>(sentMs));
+        const std::shared_ptr<const TripScan> scan = dlg.tripView->Scanner().Result();
+        std::printf("        files read %zu (the others from the catalogue or memory); progress shown %d times; "
+                    "trip line sent at %lld ms; stalls over 50 ms (from-to ms):",
+                    scan ? scan->filesRead : 0, progressReports, static_cast<long long>(sentMs));
         for (const StallWatch::Span& g : watch.stalls_)
             std::printf(" %.0f-%.0f", g.fromMs, g.toMs);
         std::printf("\n");
         std::fflush(stdout);
-        if (!drawn || drawnMs >= 3000 || tripStalls > 0)
+        if (!drawn || drawnMs >= targetMs || tripStalls > 0)
             status = 1;
         if (stepping)
             break;

@@ -144,10 +144,10 @@ class Context:
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(self.work)
 
-    def make(self, rel, seconds=12, no_fix="", log=True, audio=True):
+    def make(self, rel, seconds=12, no_fix="", log=True, audio=True, size="160x90", fps=5):
         path = os.path.join(self.work, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        cmd = [self.maker, "movie", path, "--seconds", str(seconds), "--size", "160x90", "--fps", "5"]
+        cmd = [self.maker, "movie", path, "--seconds", str(seconds), "--size", size, "--fps", str(fps)]
         if no_fix:
             cmd += ["--no-fix", no_fix]
         if log:
@@ -288,7 +288,7 @@ def case_options(ctx):
     """--help lists the options; unknown options fail with the usage."""
     help_text = ctx.run("--help")
     check(help_text.returncode == 0, "help exits 0")
-    for option in (b"--dump-track", b"--export-gpx", b"--list", b"--events", b"--frame"):
+    for option in (b"--dump-track", b"--export-gpx", b"--list", b"--trips", b"--events", b"--frame", b"--export"):
         check(option in help_text.stdout, f"{option} listed")
     bad = ctx.run("--no-such-option")
     check(bad.returncode != 0 and b"--dump-track" in bad.stderr, "usage on stderr")
@@ -503,6 +503,171 @@ def case_channels(ctx):
         ("NoGpsFile", "DUAL0005.MP4", "3", "F,R"),
     ]]
     check(got == want, f"got {got}")
+
+
+# ---------------------------------------------------------------- trips
+
+def case_trips(ctx):
+    """--trips: one line a trip; distance, top speed and times worked out here from the records
+    (decoded by the reference above), events as --events counts them; the catalogue is filled in
+    XDG_CACHE_HOME and a second run from it prints the same."""
+    card = os.path.join(ctx.work, "card", "DCIM", "100MEDIA")
+    os.makedirs(card)
+    t0 = 1773477000
+    # (name, offset into the drive, no-fix seconds, file time): three minutes of one drive, then
+    # a recording an hour later.
+    plan = [("AMBA0001.MOV", 0, "", t0 + 10), ("AMBA0002.MOV", 10, "3:6", t0 + 20),
+            ("AMBA0003.MOV", 20, "", t0 + 30), ("AMBA0004.MOV", 300, "", t0 + 3600)]
+    for name, offset, no_fix, when in plan:
+        path = os.path.join(card, name)
+        cmd = [ctx.maker, "movie", path, "--seconds", "10", "--offset", str(offset), "--size", "160x90",
+               "--fps", "5"]
+        subprocess.run(cmd + (["--no-fix", no_fix] if no_fix else []), check=True)
+        os.utime(path, (when, when))
+    config = os.path.join(ctx.work, "config", "Vindrel")
+    os.makedirs(config)
+    with open(os.path.join(config, "Vindrel.conf"), "w") as f:
+        f.write("[events]\nthreshold=0.1\n")  # low enough for the drive's turns to count
+    env = dict(os.environ, TZ="Europe/Berlin", XDG_CACHE_HOME=os.path.join(ctx.work, "cache"),
+               XDG_CONFIG_HOME=os.path.join(ctx.work, "config"))
+
+    def haversine_km(a, b):
+        r = 6371.0088  # the Earth's mean radius (IUGG)
+        p1, p2 = math.radians(a[0]), math.radians(b[0])
+        h = math.sin((p2 - p1) / 2) ** 2 + math.cos(p1) * math.cos(p2) * math.sin(math.radians(b[1] - a[1]) / 2) ** 2
+        return 2 * r * math.asin(math.sqrt(h))
+
+    os.environ["TZ"] = "Europe/Berlin"
+    time.tzset()
+    want = []
+    for number, members in ((1, plan[:3]), (2, plan[3:])):
+        fixes, top, events = [], 0, 0
+        for name, *_ in members:
+            path = os.path.join(card, name)
+            for e in reference_track(reference_texts(path)[1]):
+                if e["lat"] != "0.0":
+                    fixes.append((float(e["lat"]), float(e["lon"])))
+                    top = max(top, e["speed"])
+            events += len(ctx.run("--events", path, env=env).stdout.splitlines())
+        km = sum(haversine_km(a, b) for a, b in zip(fixes, fixes[1:]))
+        start, end = members[0][3] - 10, members[-1][3]
+        clock = lambda t: time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(t))
+        want.append([str(number), os.path.join(card, members[0][0]), os.path.join(card, members[-1][0]),
+                     clock(start), clock(end), str(end - start), f"{km:.3f}", str(top), str(events)])
+    check(want[0][8] != "0", "the drive has events at this threshold")
+
+    for run in ("first", "from the catalogue"):
+        result = ctx.run("--trips", card, env=env)
+        check(result.returncode == 0, f"{run}: {result.stderr}")
+        got = [line.split("\t") for line in result.stdout.decode().splitlines()]
+        check(got == want, f"{run}: got {got}, want {want}")
+        check(os.path.isfile(os.path.join(ctx.work, "cache", "Vindrel", "catalogue.sqlite")), "catalogue written")
+    missing = ctx.run("--trips", os.path.join(ctx.work, "no such folder"), env=env)
+    check(missing.returncode == 1 and missing.stderr, "a folder that cannot be read")
+
+
+# ---------------------------------------------------------------- clip export
+
+def key_frame_times(movie):
+    """Presentation times of the video's key frames, read by ffprobe."""
+    packets = json.loads(subprocess.run(
+        ["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags",
+         "-of", "json", movie], check=True, capture_output=True, text=True).stdout)["packets"]
+    return sorted(float(p["pts_time"]) for p in packets if "K" in p["flags"])
+
+
+def frame_md5(movie, at=None):
+    """MD5 of one decoded picture: the first, or the one shown at `at` seconds."""
+    cmd = ["ffmpeg", "-v", "error"] + (["-ss", f"{at:.3f}"] if at is not None else []) + [
+        "-i", movie, "-map", "0:v:0", "-frames:v", "1", "-f", "md5", "-"]
+    return subprocess.run(cmd, check=True, capture_output=True, text=True).stdout.strip()
+
+
+def video_duration(movie):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=duration", "-of", "csv=p=0", movie], check=True, capture_output=True, text=True)
+    return float(out.stdout.strip())
+
+
+def sha(path):
+    import hashlib
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def case_export(ctx):
+    """Lossless: from the key frame at or before FROM, the source's GPS from that second on as the
+    third track, the GPX points beside it; every refusal leaves nothing and the source as it was."""
+    movie = ctx.make("card/DCIM/100MEDIA/AMBA0011.MOV", seconds=20, no_fix="0:3")
+    source_hash = sha(movie)
+    keys = key_frame_times(movie)
+    source_dump = ctx.run("--dump-track", movie).stdout.decode().splitlines()[1:]
+    out_dir = os.path.join(ctx.work, "clips")
+    os.makedirs(out_dir)
+    for start, end in ((5.5, 12.0), (0.0, 4.2)):
+        clip = os.path.join(out_dir, f"clip {start}.mp4")
+        result = ctx.run("--export", movie, f"{start}", f"{end}", clip)
+        check(result.returncode == 0, f"export {start}: {result.stderr.decode(errors='replace')}")
+        key = max(k for k in keys if k <= start + 1e-6)
+        check(frame_md5(clip) == frame_md5(movie, key), f"{start}: the clip starts at the key frame {key}")
+        # The copy ends with the frames the last ones before TO need: up to three more.
+        check(-1e-3 <= video_duration(clip) - (end - key) <= 3 / 5 + 1e-3, f"{start}: length {video_duration(clip)}")
+        first = int(math.floor(key))
+        dump = ctx.run("--dump-track", clip).stdout.decode().splitlines()
+        check(" valid=1 " in dump[0] and dump[0].endswith("source=native"), dump[0])
+        got = [line.split("\t", 1)[1] for line in dump[1:]]
+        want = [line.split("\t", 1)[1] for line in source_dump[first:first + len(got)]]
+        check(len(got) >= int(end - key) - 1 and got == want, f"{start}: clip track {got[:3]} vs {want[:3]}")
+        ns = {"g": "http://www.topografix.com/GPX/1/1"}
+        points = ET.parse(os.path.splitext(clip)[0] + ".gpx").getroot().findall("g:trk/g:trkseg/g:trkpt", ns)
+        seconds = source_dump[first:first + math.ceil(end - key - 1e-6)]
+        check([(float(p.get("lat")), float(p.get("lon"))) for p in points] ==
+              [(float(d.split("\t")[1]), float(d.split("\t")[2])) for d in seconds], f"{start}: GPX points")
+
+    half = os.path.join(ctx.work, "cut.MOV")
+    open(half, "wb").write(open(movie, "rb").read()[: os.path.getsize(movie) // 2])
+    # With its index first, a cut file still opens: its pictures end early.
+    indexed = os.path.join(ctx.work, "indexed.MOV")
+    subprocess.run(["ffmpeg", "-v", "error", "-i", movie, "-map", "0", "-c", "copy", "-movflags", "+faststart",
+                    "-f", "mov", indexed], check=True)
+    cut_media = os.path.join(ctx.work, "cut-media.MOV")
+    open(cut_media, "wb").write(open(indexed, "rb").read()[: os.path.getsize(indexed) * 6 // 10])
+    taken = os.path.join(out_dir, "taken.mp4")
+    open(taken, "w").write("mine")
+    open(os.path.join(out_dir, "taken-gpx.gpx"), "w").write("mine")
+    refusals = [  # (what, FILE, FROM, TO, OUT name, words of the message)
+        ("existing clip", movie, "1", "3", "taken.mp4", "exists"),
+        ("existing GPX", movie, "1", "3", "taken-gpx.mp4", "exists"),
+        ("empty range", movie, "4", "4", "empty.mp4", "empty"),
+        ("reversed range", movie, "8", "3", "reversed.mp4", "empty"),
+        ("past the end", movie, "15", "25", "late.mp4", "not inside"),
+        ("before the start", movie, "-2", "3", "early.mp4", "not inside"),
+        ("not a number", movie, "1,5", "3", "comma.mp4", "seconds"),
+        ("cut file", half, "1", "3", "cut.mp4", "cut off"),
+        ("cut media", cut_media, "1", "18", "cut-media.mp4", "cut off"),
+        ("no such folder", movie, "1", "3", "missing/clip.mp4", "cannot be written"),
+    ]
+    before = sorted(os.listdir(out_dir))
+    for what, src, start, end, name, words in refusals:
+        result = ctx.run("--export", src, start, end, os.path.join(out_dir, name))
+        err = result.stderr.decode(errors="replace")
+        check(result.returncode == 1 and err.count("\n") == 1 and words in err, f"{what}: {result.returncode} {err!r}")
+        check(sorted(os.listdir(out_dir)) == before, f"{what}: left {sorted(os.listdir(out_dir))}")
+    check(open(taken).read() == "mine", "an existing clip is not touched")
+    check(sha(movie) == source_hash, "the source is only read")
+
+
+def case_export_kill(ctx):
+    """A kill in the middle of an overlay export leaves nothing in the target folder."""
+    movie = ctx.make("card/DCIM/100MEDIA/AMBA0012.MOV", seconds=40, log=False, size="1280x720", fps=25)
+    out_dir = os.path.join(ctx.work, "clips")
+    os.makedirs(out_dir)
+    proc = subprocess.Popen([ctx.vindrel, "--export", movie, "1", "39", os.path.join(out_dir, "clip.mp4"),
+                             "--overlay"])
+    time.sleep(1.0)
+    check(proc.poll() is None, "the export ended before the kill")
+    proc.kill()
+    proc.wait()
+    check(os.listdir(out_dir) == [], f"left behind: {os.listdir(out_dir)}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -140,3 +140,28 @@ TEST(SliderMath, ClampAppliesTheUpperBoundFirst)
 }
 
 }  // namespace
+
+TEST(SliderMath, SpansOfTheRangeAsThumbCentres)
+{
+    // The progress slider of a 60-second recording: 590 pixels, track 575, half a thumb 7.
+    SliderGeometry g = Volume();
+    g.width = 590;
+    g.rangeMax = 60;
+    struct Case {
+        int first, last;
+        std::optional<PixelSpan> expected;
+    };
+    const Case cases[] = {
+        {10, 20, PixelSpan{102, 198}},  // trunc(95.83) + 7, trunc(191.67) + 7
+        {-5, 10, PixelSpan{7, 102}},    // held at the low end
+        {50, 90, PixelSpan{486, 582}},  // trunc(479.17) + 7; held at 575 + 7
+        {30, 30, PixelSpan{294, 294}},  // trunc(287.5) + 7: one second
+        {70, 80, std::nullopt},         // wholly past the end
+        {-9, -1, std::nullopt},         // wholly before the start
+        {20, 10, std::nullopt},         // reversed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpanToPixels(g, c.first, c.last), c.expected) << c.first << ".." << c.last;
+    g.rangeMax = 0;  // a recording shorter than a second has no span to show
+    EXPECT_EQ(SpanToPixels(g, 0, 0), std::nullopt);
+}

@@ -27,16 +27,18 @@ inline QString LogBeside(const QString& recordingPath)
     return recordingPath.left(slash) + QStringLiteral("/gps") + base + QStringLiteral(".log");
 }
 
-/// Makes a recording of `seconds` with the sample tool (small picture, 5 frames a second). With
-/// a log, its GPS log goes beside it. The drive starts at second `offset` of the simulated trip.
-inline QString MakeRecording(const QString& folder, const QString& name, int seconds, bool withLog, int offset = 100)
+/// Makes a recording of `seconds` with the sample tool (small picture, 5 frames a second unless
+/// said otherwise). With a log, its GPS log goes beside it. The drive starts at second `offset`
+/// of the simulated trip.
+inline QString MakeRecording(const QString& folder, const QString& name, int seconds, bool withLog, int offset = 100,
+                             const QString& size = QStringLiteral("160x90"), int fps = 5)
 {
     const QString path = folder + QLatin1Char('/') + name;
     QStringList args{QStringLiteral("movie"),     path,
                      QStringLiteral("--seconds"), QString::number(seconds),
                      QStringLiteral("--offset"),  QString::number(offset),
-                     QStringLiteral("--size"),    QStringLiteral("160x90"),
-                     QStringLiteral("--fps"),     QStringLiteral("5")};
+                     QStringLiteral("--size"),    size,
+                     QStringLiteral("--fps"),     QString::number(fps)};
     if (withLog) {
         args << QStringLiteral("--log") << LogBeside(path);
     }

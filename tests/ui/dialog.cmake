@@ -64,6 +64,17 @@ target_compile_definitions(vindrel_channel_screen_tests PRIVATE
   VINDREL_SAMPLE_TOOL="${PROJECT_SOURCE_DIR}/tools/make-sample-recording")
 gtest_discover_tests(vindrel_channel_screen_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 gtest_discover_tests(vindrel_playing_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+# Clip export from the window, with recordings made for the test; alone, as it plays and exports.
+add_executable(vindrel_export_window_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogHarness.h
+  ${CMAKE_CURRENT_LIST_DIR}/PlayingHarness.h
+  ${CMAKE_CURRENT_LIST_DIR}/ExportWindowTest.cpp
+)
+target_link_libraries(vindrel_export_window_tests PRIVATE vindrel_dialog vindrel_shell vindrel_test_support Qt6::Test GTest::gtest)
+target_compile_definitions(vindrel_export_window_tests PRIVATE
+  VINDREL_SAMPLE_TOOL="${PROJECT_SOURCE_DIR}/tools/make-sample-recording")
+gtest_discover_tests(vindrel_export_window_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 # The same window on the software render path, which a display without X11 windows gets: a
 # recording plays to its end and the next one, a dropped one, opens.
 add_test(NAME playing.render_path COMMAND vindrel_playing_tests
