@@ -22,7 +22,6 @@ extern "C" {
 
 #include <cmath>
 #include <cstdarg>
-#include <mutex>
 
 namespace {
 
@@ -69,8 +68,12 @@ bool MovieLength(const QString& path, double* seconds, QString* why)
 ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_bool& cancel,
                             const ClipExportProgress& progress)
 {
-    static std::once_flag logging;
-    std::call_once(logging, [] { av_log_set_callback(ForwardFfmpegMessage); });
+    // FFmpeg has one message hook for the whole process, and mpv, whose instances come and go
+    // with the recordings, sets it and puts FFmpeg's own printer back when its first instance
+    // ends. So the hook is set again for every export, and the printer is told to keep to
+    // errors: an export's encoder statistics never reach standard error, whoever holds the hook.
+    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(ForwardFfmpegMessage);
 
     const QString source = QFileInfo(request.source).absoluteFilePath();
     const QString out = QDir::cleanPath(QFileInfo(request.out).absoluteFilePath());
