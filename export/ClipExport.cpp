@@ -78,6 +78,7 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     const QString source = QFileInfo(request.source).absoluteFilePath();
     const QString out = QDir::cleanPath(QFileInfo(request.out).absoluteFilePath());
     const QString gpx = GpxPathFor(out);
+    const QString log = LogPathForClip(out);
 
     if (!std::isfinite(request.from) || !std::isfinite(request.to) || request.to <= request.from)
         return Refusal(ClipExportStatus::EmptyRange,
@@ -89,6 +90,8 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
         return Refusal(ClipExportStatus::OutExists, out + QStringLiteral(": already exists; it is not replaced"));
     if (PathTaken(gpx))
         return Refusal(ClipExportStatus::OutExists, gpx + QStringLiteral(": already exists; it is not replaced"));
+    if (PathTaken(log))
+        return Refusal(ClipExportStatus::OutExists, log + QStringLiteral(": already exists; it is not replaced"));
     if (!QFileInfo(source).isFile())
         return Refusal(ClipExportStatus::Unplayable, source + QStringLiteral(": no such file, or it cannot be read"));
 
@@ -110,7 +113,7 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
                            .arg(length, 0, 'f', 3));
 
     const QString folder = QFileInfo(out).absolutePath();
-    ClipTarget clip, track;
+    ClipTarget clip, track, logTarget;
     if (!QFileInfo(folder).isDir() || !clip.Create(folder, &why))
         return Refusal(ClipExportStatus::Unwritable,
                        folder + QStringLiteral(": cannot be written") + (why.isEmpty() ? QString() : ": " + why));
@@ -149,6 +152,23 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
             return Refusal(ClipExportStatus::WriteFailed,
                            gpx + QStringLiteral(": cannot be written: ") + file.errorString());
         file.close();
+        // The player's log of the same seconds, so that the clip opened on its own shows its route.
+        if (!logTarget.Create(folder, &why))
+            return Refusal(ClipExportStatus::WriteFailed, log + QStringLiteral(": cannot be written: ") + why);
+        QFile logFile(logTarget.Path());
+        bool logWritten = logFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (std::size_t k = 0; logWritten && k < seconds.gpsTrack.size(); ++k) {
+            const QByteArray line =
+                NativeRecordFor(seconds.gpsTrack[k],
+                                k < seconds.gSensorSeries.size() ? seconds.gSensorSeries[k] : GSensorSample{},
+                                k < seconds.utcMs.size() ? seconds.utcMs[k] : kNoGpsTime) +
+                '\n';
+            logWritten = logFile.write(line) == line.size();
+        }
+        if (!logWritten || !logFile.flush())
+            return Refusal(ClipExportStatus::WriteFailed,
+                           log + QStringLiteral(": cannot be written: ") + logFile.errorString());
+        logFile.close();
     }
     if (cancel.load())
         return Refusal(ClipExportStatus::Cancelled, QStringLiteral("cancelled"));
@@ -165,6 +185,14 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
         const bool exists = PathTaken(gpx);
         return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
                        gpx + (exists ? QStringLiteral(": already exists; it is not replaced")
+                                     : QStringLiteral(": cannot be written: ") + why));
+    }
+    if (withGpx && !logTarget.Publish(log, &why)) {
+        QFile::remove(out);
+        QFile::remove(gpx);
+        const bool exists = PathTaken(log);
+        return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
+                       log + (exists ? QStringLiteral(": already exists; it is not replaced")
                                      : QStringLiteral(": cannot be written: ") + why));
     }
     if (progress)

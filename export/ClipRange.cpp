@@ -1,5 +1,7 @@
 #include "export/ClipRange.h"
 
+#include "gps/RecordingName.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -53,6 +55,8 @@ QString GpxPathFor(const QString& clipPath)
     return info.path() + u'/' + info.completeBaseName() + QStringLiteral(".gpx");
 }
 
+QString LogPathForClip(const QString& clipPath) { return LogPathForRecording(clipPath, true); }
+
 bool PathTaken(const QString& path)
 {
     struct stat st {};
@@ -61,7 +65,9 @@ bool PathTaken(const QString& path)
 
 QString FreeClipPath(const QString& path)
 {
-    const auto free = [](const QString& clip) { return !PathTaken(clip) && !PathTaken(GpxPathFor(clip)); };
+    const auto free = [](const QString& clip) {
+        return !PathTaken(clip) && !PathTaken(GpxPathFor(clip)) && !PathTaken(LogPathForClip(clip));
+    };
     if (free(path))
         return path;
     const QFileInfo info(path);

@@ -43,6 +43,11 @@ QString FreeClipPath(const QString& path);
 /// The GPX file that goes beside the clip at `clipPath`.
 QString GpxPathFor(const QString& clipPath);
 
+/// The player's GPS log that goes beside the clip at `clipPath`: the player shows a recording's
+/// route only where a log beside it (or in the card's gps folder) rates its GPS, so a clip
+/// opened on its own needs one to play with its route.
+QString LogPathForClip(const QString& clipPath);
+
 /// True when anything is at path: a file, a folder, or a link, also one to nothing (an export
 /// never writes through a link).
 bool PathTaken(const QString& path);

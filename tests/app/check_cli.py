@@ -613,7 +613,10 @@ def case_export(ctx):
         check(-1e-3 <= video_duration(clip) - (end - key) <= 3 / 5 + 1e-3, f"{start}: length {video_duration(clip)}")
         first = int(math.floor(key))
         dump = ctx.run("--dump-track", clip).stdout.decode().splitlines()
-        check(" valid=1 " in dump[0] and dump[0].endswith("source=native"), dump[0])
+        # GpsPresent: the player's log beside the clip rates it, so the clip opened on its own
+        # shows its route.
+        check(dump[0].startswith("# status=GpsPresent ") and " valid=1 " in dump[0] and dump[0].endswith("source=native"),
+              dump[0])
         got = [line.split("\t", 1)[1] for line in dump[1:]]
         want = [line.split("\t", 1)[1] for line in source_dump[first:first + len(got)]]
         check(len(got) >= int(end - key) - 1 and got == want, f"{start}: clip track {got[:3]} vs {want[:3]}")
@@ -634,9 +637,11 @@ def case_export(ctx):
     taken = os.path.join(out_dir, "taken.mp4")
     open(taken, "w").write("mine")
     open(os.path.join(out_dir, "taken-gpx.gpx"), "w").write("mine")
+    open(os.path.join(out_dir, "gpstaken-log.log"), "w").write("mine")
     refusals = [  # (what, FILE, FROM, TO, OUT name, words of the message)
         ("existing clip", movie, "1", "3", "taken.mp4", "exists"),
         ("existing GPX", movie, "1", "3", "taken-gpx.mp4", "exists"),
+        ("existing log", movie, "1", "3", "taken-log.mp4", "exists"),
         ("empty range", movie, "4", "4", "empty.mp4", "empty"),
         ("reversed range", movie, "8", "3", "reversed.mp4", "empty"),
         ("past the end", movie, "15", "25", "late.mp4", "not inside"),
