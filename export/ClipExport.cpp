@@ -22,6 +22,8 @@ extern "C" {
 
 #include <cmath>
 #include <cstdarg>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -173,27 +175,21 @@ ClipExportResult ExportClip(const ClipExportRequest& request, const std::atomic_
     if (cancel.load())
         return Refusal(ClipExportStatus::Cancelled, QStringLiteral("cancelled"));
 
-    if (!clip.Publish(out, &why)) {
-        const bool exists = PathTaken(out);
+    // The clip, then its GPX file and log, each under its name only when complete; the clip
+    // without the files beside it would be half the export, so a refusal takes back what is named.
+    std::vector<std::pair<ClipTarget*, QString>> pieces{{&clip, out}};
+    if (withGpx)
+        pieces.insert(pieces.end(), {{&track, gpx}, {&logTarget, log}});
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto& [target, path] = pieces[i];
+        if (target->Publish(path, &why))
+            continue;
+        for (std::size_t j = 0; j < i; ++j)
+            QFile::remove(pieces[j].second);
+        const bool exists = PathTaken(path);
         return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
-                       out + (exists ? QStringLiteral(": already exists; it is not replaced")
-                                     : QStringLiteral(": cannot be written: ") + why));
-    }
-    if (withGpx && !track.Publish(gpx, &why)) {
-        // The clip without its GPX file would be half the export: take it back.
-        QFile::remove(out);
-        const bool exists = PathTaken(gpx);
-        return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
-                       gpx + (exists ? QStringLiteral(": already exists; it is not replaced")
-                                     : QStringLiteral(": cannot be written: ") + why));
-    }
-    if (withGpx && !logTarget.Publish(log, &why)) {
-        QFile::remove(out);
-        QFile::remove(gpx);
-        const bool exists = PathTaken(log);
-        return Refusal(exists ? ClipExportStatus::OutExists : ClipExportStatus::WriteFailed,
-                       log + (exists ? QStringLiteral(": already exists; it is not replaced")
-                                     : QStringLiteral(": cannot be written: ") + why));
+                       path + (exists ? QStringLiteral(": already exists; it is not replaced")
+                                      : QStringLiteral(": cannot be written: ") + why));
     }
     if (progress)
         progress(1.0);
