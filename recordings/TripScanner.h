@@ -44,9 +44,12 @@ struct TripScan {
 };
 
 /// The line of the trip of recordings first to last of scan: every second with a position, or,
-/// for a trip of more than maxPoints such seconds, every n-th second, so that the script stays a
-/// few megabytes at most.
-TripLine MakeTripLine(const TripScan& scan, int first, int last, std::size_t maxPoints = 60000);
+/// for a trip of more than maxPoints such seconds, every n-th second (each recording's first
+/// among them). The line is sent again with every recording the page shows, and the browser's
+/// drawing of tens of thousands of points takes the processor from the window for longer than a
+/// step may stall it; a few thousand points draw a day's drive as well on a map, and a click on
+/// the line finds the kept second nearest to it.
+TripLine MakeTripLine(const TripScan& scan, int first, int last, std::size_t maxPoints = 4000);
 
 /// Summaries by file, safe to use from any thread.
 class SummaryCache {

@@ -9,6 +9,9 @@
 
 namespace {
 
+// How long after a recording opens its trip line goes to the page.
+constexpr int kTripLineDelayMs = 200;
+
 // The scan's progress by language (English, Simplified and Traditional Chinese): done, total.
 constexpr const char* kReadingRecordings[] = {"Reading recordings %1 / %2", "正在读取录像 %1 / %2",
                                               "正在讀取錄像 %1 / %2"};
@@ -42,6 +45,12 @@ CTripView::CTripView(CVindrelDlg& dialog)
     connect(&nextEvent_, &QShortcut::activated, this, [this] { JumpToEvent(true); });
     connect(&previousEvent_, &QShortcut::activated, this, [this] { JumpToEvent(false); });
     connect(&scanner_, &TripScanner::Finished, this, &CTripView::ScanFinished);
+    tripLineTimer_.setSingleShot(true);
+    tripLineTimer_.setInterval(kTripLineDelayMs);
+    connect(&tripLineTimer_, &QTimer::timeout, this, [this] {
+        if (dlg_.recordingLoaded)
+            SendTripLine();
+    });
 }
 
 CTripView::~CTripView() = default;
@@ -112,7 +121,9 @@ void CTripView::RecordingOpened()
         marks.emplace_back(e.first, e.last);
     dlg_.progressSlider.SetMarks(std::move(marks));
     dlg_.mapView.RunPageScript(QStringLiteral("enableMapClicks()"));
-    SendTripLine();
+    // The trip line a moment later: the browser's drawing of it, at the same time as the page's
+    // load and the movie's start, would take the processor from the window long enough to stall it.
+    tripLineTimer_.start();
 
     const int current = dlg_.currentRecording;
     if (pendingSeek_ && current >= 0 && std::size_t(current) < dlg_.recordings.size() &&

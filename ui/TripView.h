@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QShortcut>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -69,4 +70,5 @@ private:
     QShortcut nextEvent_;
     QShortcut previousEvent_;
     QLabel progress_;
+    QTimer tripLineTimer_;
 };
