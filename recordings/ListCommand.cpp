@@ -18,10 +18,12 @@
 namespace {
 
 // The recordings of dir in list order, read with the catalogue; false (and a message) when the
-// folder cannot be read.
+// folder cannot be read. Both streams write UTF-8 from here on.
 bool ScanFolderTrips(const QString& dir, std::vector<RecordingEntry>& recordings, std::optional<TripScan>& scan,
-                     QTextStream& err)
+                     QTextStream& out, QTextStream& err)
 {
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
     if (!ScanFolder(dir, recordings)) {
         err << "vindrel: cannot read the folder " << dir << '\n';
         err.flush();
@@ -45,12 +47,9 @@ QString LocalText(const TripMember& member, std::int64_t seconds)
 
 int RunListCommand(const QString& dir, QTextStream& out, QTextStream& err)
 {
-    out.setEncoding(QStringConverter::Utf8);
-    err.setEncoding(QStringConverter::Utf8);
-
     std::vector<RecordingEntry> recordings;
     std::optional<TripScan> scan;
-    if (!ScanFolderTrips(dir, recordings, scan, err))
+    if (!ScanFolderTrips(dir, recordings, scan, out, err))
         return 1;
     for (std::size_t i = 0; i < recordings.size(); ++i) {
         RecordingEntry& entry = recordings[i];
@@ -69,12 +68,9 @@ int RunListCommand(const QString& dir, QTextStream& out, QTextStream& err)
 
 int RunTripsCommand(const QString& dir, QTextStream& out, QTextStream& err)
 {
-    out.setEncoding(QStringConverter::Utf8);
-    err.setEncoding(QStringConverter::Utf8);
-
     std::vector<RecordingEntry> recordings;
     std::optional<TripScan> scan;
-    if (!ScanFolderTrips(dir, recordings, scan, err))
+    if (!ScanFolderTrips(dir, recordings, scan, out, err))
         return 1;
     for (std::size_t first = 0, last; first < recordings.size(); first = last + 1) {
         last = first;
