@@ -308,16 +308,28 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The real engine the window started, or null with a line on standard error; with describe, the
+// video output it chose is printed.
+RealEngine* StartedEngine(bool describe)
+{
+    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
+    if (!real) {
+        std::fprintf(stderr, "the real engine did not start\n");
+    } else if (describe) {
+        std::printf("video output: %s (%s)\n", VideoOutputName(real->VideoOutput().kind),
+                    real->VideoOutput().reason.c_str());
+    }
+    return real;
+}
+
 int OpenBench(QStringList recordings)
 {
     Window w({});
     w.Drop(recordings);
     CVindrelDlg& dlg = *w.dlg;
-    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
-    if (!real) {
-        std::fprintf(stderr, "the real engine did not start\n");
+    RealEngine* real = StartedEngine(false);
+    if (!real)
         return 1;
-    }
     std::vector<double> pageMs, frameMs;
     const int rows = std::min(5, static_cast<int>(recordings.size()));
     for (int row = 0; row < rows; ++row) {
@@ -471,13 +483,9 @@ int CpuBench(const QStringList& movies, int seconds)
 {
     Window w({});
     CVindrelDlg& dlg = *w.dlg;
-    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
-    if (!real) {
-        std::fprintf(stderr, "the real engine did not start\n");
+    RealEngine* real = StartedEngine(true);
+    if (!real)
         return 1;
-    }
-    std::printf("video output: %s (%s)\n", VideoOutputName(real->VideoOutput().kind),
-                real->VideoOutput().reason.c_str());
     // Each movie in turn, the window then the mpv program, for two rounds.
     std::map<QString, std::pair<double, double>> totals;  // movie: (window, mpv) processor seconds
     for (int round = 0; round < 2; ++round)
@@ -653,13 +661,9 @@ int ChannelsCpuBench(int seconds)
     };
     Window w({});
     CVindrelDlg& dlg = *w.dlg;
-    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
-    if (!real) {
-        std::fprintf(stderr, "the real engine did not start\n");
+    RealEngine* real = StartedEngine(true);
+    if (!real)
         return 1;
-    }
-    std::printf("video output: %s (%s)\n", VideoOutputName(real->VideoOutput().kind),
-                real->VideoOutput().reason.c_str());
     std::map<std::string, std::pair<double, double>> totals;
     std::map<std::string, std::pair<long, long>> dropTotals;
     for (int round = 0; round < 2; ++round) {
@@ -753,11 +757,9 @@ int ChannelsOpenBench()
                                                          QStringLiteral("1920x1080"), QStringLiteral("1920x1080"));
     Window w({});
     CVindrelDlg& dlg = *w.dlg;
-    auto* real = dynamic_cast<RealEngine*>(&CurrentEngine());
-    if (!real) {
-        std::fprintf(stderr, "the real engine did not start\n");
+    RealEngine* real = StartedEngine(false);
+    if (!real)
         return 1;
-    }
     QStringList all;
     for (const QStringList& m : moments) {
         all << m;
